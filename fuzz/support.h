@@ -6,7 +6,7 @@
 
 #include <stdlib.h>
 
-#include "display/device/device.h"
+#include "device/device.h"
 #include "geometry/mtable_internal.h"
 #include "vlx/geometry.h"
 #include "vlx/nff.h"

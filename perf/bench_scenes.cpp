@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench.h"
-#include "display/device/device.h"
+#include "device/device.h"
 #include "reference.h"
 #include "vlx/vlx.h"
 

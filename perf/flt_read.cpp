@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "display/device/device.h"
+#include "device/device.h"
 #include "support/flt_writer.h"
 #include "support/nff_writer.h"
 #include "timing.h"

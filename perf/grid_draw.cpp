@@ -15,7 +15,7 @@
 #include <chrono>
 #include <vector>
 
-#include "display/device/device.h"
+#include "device/device.h"
 #include "reference.h"
 #include "vlx/vlx.h"
 

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <string>
 
-#include "display/device/device.h"
+#include "device/device.h"
 #include "support/nff_writer.h"
 #include "timing.h"
 #include "vlx/geometry.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "display/device/device.h"
+#include "device/device.h"
 #include "vlx/geometry.h"
 #include "vlx/node.h"
 #include "vlx/universe.h"

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "display/device/gl/gl_shaders.h"
+#include "device/gl/gl_shaders.h"
 #include "timing.h"
 
 namespace perf {

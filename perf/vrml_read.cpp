@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "display/device/device.h"
+#include "device/device.h"
 #include "timing.h"
 #include "vlx/node.h"
 #include "vlx/universe.h"

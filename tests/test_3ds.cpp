@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/3ds/3ds_internal.h"
+#include "models/3ds/3ds_internal.h"
 #include "support/image_fixtures.h"
 #include "support/messages.h"
 #include "support/nff_writer.h"

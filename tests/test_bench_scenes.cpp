@@ -18,7 +18,7 @@
 #include "core/state.h"
 #include "geometry/state.h"
 #include "core/messages.h"
-#include "display/device/device.h"
+#include "device/device.h"
 #include "support/image_fixtures.h"
 #include "support/messages.h"
 #include "vlx/vlx.h"

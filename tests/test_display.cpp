@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/messages.h"
-#include "display/device/device.h"
-#include "display/device/execute.h"
+#include "device/device.h"
+#include "device/execute.h"
 #include "display/display_state.h"
 #include "render/light_slots.h"
 #include "platform/platform.h"

@@ -15,7 +15,7 @@
 
 #include "core/messages.h"
 #include "core/state.h"
-#include "display/device/device.h"
+#include "device/device.h"
 #include "display/display_state.h"
 #include "display/ini_reader.h"
 #include "support/messages.h"

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "display/device/device.h"
-#include "display/device/execute.h"
+#include "device/device.h"
+#include "device/execute.h"
 #include "scene/scene_internal.h"
 #include "render/execute_batch.h"
 #include "render/render_state.h"

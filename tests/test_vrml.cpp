@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/vrml/vrml_internal.h"
+#include "models/vrml/vrml_internal.h"
 #include "support/http_server.h"
 #include "support/image_fixtures.h"
 #include "support/messages.h"

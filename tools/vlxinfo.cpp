@@ -13,7 +13,7 @@
 
 #include "core/diag_internal.h"
 #include "core/messages.h"
-#include "display/device/device.h"
+#include "device/device.h"
 #include "vlx/file.h"
 #include "vlx/geometry.h"
 #include "vlx/mtable.h"

@@ -2,7 +2,7 @@
 
 #include "core/diag_internal.h"
 #include "core/state.h"
-#include "display/device/device.h"
+#include "device/device.h"
 #include "display/display_state.h"
 #include "render/render_state.h"
 #include "universe/universe_state.h"

@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "display/device/device.h"
-#include "display/device/execute.h"
+#include "device/device.h"
+#include "device/execute.h"
 #include "display/display_state.h"
 #include "render/render_state.h"
 #include "render/state_buffer.h"

@@ -8,7 +8,7 @@
 #include "render/light_slots.h"
 #include "texture/loop.h"
 #include "render/execute_batch.h"
-#include "display/device/device.h"
+#include "device/device.h"
 #include "display/display_state.h"
 #include "render/render_state.h"
 #include "render/state_buffer.h"

@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "object/view.h"
-#include "display/device/device.h"
+#include "device/device.h"
 #include "display/display_state.h"
 #include "render/state_buffer.h"
 #include "vlx/math.h"

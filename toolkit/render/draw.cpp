@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "render/execute_batch.h"
-#include "display/device/device.h"
+#include "device/device.h"
 #include "render/render_state.h"
 #include "render/draw_internal.h"
 #include "render/state_buffer.h"

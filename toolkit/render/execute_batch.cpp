@@ -6,8 +6,8 @@
 
 #include <string.h>
 
-#include "display/device/device.h"
-#include "display/device/execute.h"
+#include "device/device.h"
+#include "device/execute.h"
 #include "render/render_state.h"
 #include "vlx/renderer.h"
 

@@ -2,7 +2,7 @@
  * as given (world space); the device receives them in view space. */
 #include "render/light_slots.h"
 
-#include "display/device/device.h"
+#include "device/device.h"
 #include "render/render_state.h"
 #include "vlx/renderer.h"
 

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "display/device/device.h"
+#include "device/device.h"
 #include "render/render_state.h"
 #include "vlx/renderer.h"
 

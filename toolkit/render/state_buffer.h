@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "display/device/execute.h"
+#include "device/execute.h"
 
 struct VLrendercontext;
 

@@ -9,7 +9,7 @@
 
 #include "texture/loop.h"
 #include "core/messages.h"
-#include "display/device/device.h"
+#include "device/device.h"
 #include "texture/texture_internal.h"
 #include "texture/texture_state.h"
 #include "vlx/diag.h"

@@ -9,7 +9,7 @@
 #include <string.h>
 
 #include "texture/loop.h"
-#include "display/device/device.h"
+#include "device/device.h"
 #include "texture/texture_internal.h"
 #include "texture/texture_state.h"
 #include "vlx/diag.h"
