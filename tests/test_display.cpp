@@ -14,6 +14,7 @@
 #include "device/device.h"
 #include "device/execute.h"
 #include "display/display_state.h"
+#include "render/frame.h"
 #include "render/light_slots.h"
 #include "platform/platform.h"
 #include "support/messages.h"

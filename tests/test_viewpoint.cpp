@@ -6,6 +6,7 @@
 
 #include "core/messages.h"
 #include "display/display_state.h"
+#include "render/frame.h"
 #include "support/messages.h"
 #include "vlx/renderer.h"
 #include "vlx/universe.h"

@@ -22,6 +22,7 @@ struct VLobject;
 struct VLgeometry;
 struct VLviewpoint;
 struct VLpath;
+struct VLsensor;
 
 /* Source kinds. */
 enum { VLSOURCE_SENSOR = 0, VLSOURCE_PATH = 1 };
@@ -81,6 +82,9 @@ struct VLmotionlink {
 VLmotionlink *VLmotionlink_new(void *source, void *target, int sourcekind, int targetkind);
 /* A sensor link to any target kind (0-5) with the given frame. */
 VLmotionlink *VLmotionlink_newany(void *source, void *target, int frame, int targetkind);
+/* A motion link from the sensor to the viewpoint (frame 0, target kind 0);
+ * 0 when either is missing. */
+int VLviewpoint_addsensor(VLviewpoint *vp, VLsensor *sensor);
 void VLmotionlink_delete(VLmotionlink *link);
 /* Deletes every link that moves target. */
 void VLmotionlink_deletetarget(void *target);

@@ -1,4 +1,4 @@
-/* Drawing: the render traversal that turns a window's scene into two draw
+/* Drawing: the render contexts' records, the render traversal that turns a window's scene into two draw
  * lists, and their playback into execute buffers on the 3D device, with the
  * render-state codes, the drawing colour and the line, point, polygon,
  * geometry and bounding-box primitives. Everything drawn is batched: a block
@@ -12,8 +12,67 @@
 struct VLnode;
 struct VLgeometry;
 struct VLpoly;
-struct VLrenderstate;
 struct VLtraversal;
+struct VLwindow;
+
+/* The five materials of a render context. */
+enum {
+  VLMAT_DEFAULT = 0,      /* lit, untextured */
+  VLMAT_BACKGROUND = 1,
+  VLMAT_TEXTURED = 2,     /* lit, textured */
+  VLMAT_TEXTUREDUNLIT = 3,
+  VLMAT_UNLIT = 4,        /* carries the drawing colour when lighting is off */
+  VLMAT_COUNT = 5
+};
+
+struct VLmaterialslot {
+  uint32_t handle;
+  float diffuse[4], ambient[4], specular[4], emissive[4];
+  float power;
+  uint32_t texture;
+  int rampsize;
+};
+
+struct VLlightslot {
+  uint8_t on;
+  int type;                      /* 0 directional, 1 point, 2 spot */
+  float color[4];
+  float position[3];             /* as given (world); the device gets view space */
+  float direction[3];
+  float range, falloff;
+  float attenuation[3];
+  float theta, phi;
+};
+
+/* One per window. */
+struct VLrendercontext {
+  int32_t x, y, width, height;   /* client area; at least 100 x 100 */
+  int32_t bufwidth, bufheight;   /* size of the buffers */
+  VLwindow *window;
+  int target;                    /* the device's render target */
+  float world[16], view[16], projection[16];
+  VLlightslot lights[8];
+  VLmaterialslot materials[VLMAT_COUNT];
+  uint32_t texture;              /* current texture handle */
+  uint8_t *execbuffer;           /* 49152 bytes: vertices, then instructions */
+  uint8_t *statebuffer;          /* 8192 bytes */
+  uint8_t *pixels;               /* read-back frame for on-screen copies */
+};
+
+/* Per-window state of the render traversal and playback. */
+struct VLrenderstate {
+  float viewrot[9];              /* the view matrix's 3x3, row by row */
+  float viewtrans[3];            /* the view matrix's translation row */
+  float eye[3];                  /* eye position (world; during playback in the
+                                    coordinates of the entry being drawn) */
+  float viewdir[3];              /* direction towards the viewer (parallel projection) */
+  float planes[4][4];            /* culling side planes (y and z negated) */
+  float hither, yon;
+  uint32_t windowbit;            /* 1 << window number */
+  uint32_t flags;                /* 128 smooth shading, 16 second pass, 1 parallel */
+  int32_t polys;                 /* polygons emitted this frame */
+  VLtraversal *traversal;        /* the render traversal's state (kept between frames) */
+};
 
 /* Render-state codes of VLrender_stateon / VLrender_stateoff; codes other
  * than these five are ignored. */

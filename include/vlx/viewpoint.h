@@ -10,8 +10,6 @@
 
 #include "vlx/math.h"
 
-struct VLsensor;
-
 struct VLviewpoint {
   VLp3 position;
   VLq orientation;
@@ -51,7 +49,10 @@ void VLviewpoint_setangle(VLviewpoint *vp, float halfangle);
 void VLviewpoint_sethither(VLviewpoint *vp, float hither);
 /* Far below near + 0.004 becomes near + 0.004. */
 void VLviewpoint_setyon(VLviewpoint *vp, float yon);
-/* A motion link from the sensor to the viewpoint; 0 when either is missing. */
-int VLviewpoint_addsensor(VLviewpoint *vp, VLsensor *sensor);
+/* Makes a viewpoint of the universe's list the current one, and the
+ * viewpoint of every window that has one; ignored when it is not in the
+ * list. (VLviewpoint_addsensor, which links a sensor to a viewpoint, is a
+ * motion link: vlx/motion.h.) */
+void VLuniverse_setviewpoint(VLviewpoint *vp);
 
 #endif

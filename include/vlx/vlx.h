@@ -15,6 +15,7 @@
 #include "vlx/motion.h"
 #include "vlx/node.h"
 #include "vlx/object.h"
+#include "vlx/records.h"
 #include "vlx/mtable.h"
 #include "vlx/net.h"
 #include "vlx/nff.h"

@@ -8,68 +8,12 @@
 
 #include <stdint.h>
 
+#include "vlx/records.h"  /* the window record, the key codes and the options block */
+
 struct VLviewpoint;
-struct VLnode;
-struct VLrendercontext;
-struct VLrenderstate;
-struct VLsyswindow;
-struct VLwindow;
-
-#define VLWINDOW_MAX 8
-
-/* Toolkit key codes queued for function and navigation keys. */
-enum {
-  VLKEY_F1 = 0x423,     /* F1 .. F12 are 0x423 .. 0x42E */
-  VLKEY_F12 = 0x42E,
-  VLKEY_HOME = 0x42F,
-  VLKEY_PAGEUP = 0x431,
-  VLKEY_END = 0x437,
-  VLKEY_PAGEDOWN = 0x439,
-  VLKEY_UP = 0x3E8,
-  VLKEY_DOWN = 0x3E9,
-  VLKEY_RIGHT = 0x3EA,
-  VLKEY_LEFT = 0x3EB
-};
 
 /* VLwindow_new flags: no border; bits 4-7 hold the display index. */
 enum { VLWINDOW_NOBORDER = 1, VLWINDOW_DISPLAYINDEX = 2 };
-
-/* Projection modes. */
-enum { VLPROJ_PERSPECTIVE = 1, VLPROJ_STEREO = 2, VLPROJ_OFFAXIS = 3, VLPROJ_PARALLEL = 4 };
-
-struct VLfrustum {
-  float left, right, top, bottom, hither, yon;
-};
-
-typedef void (*VLdrawcallback)(VLwindow *window);
-
-/* A window record, in the universe's window list in creation order. */
-struct VLwindow {
-  bool attached;                 /* adopted an existing system window */
-  VLrendercontext *context;
-  VLdrawcallback draw2d, draw3d;
-  uint8_t in3d, in2d;            /* inside a draw callback */
-  int32_t mode;                  /* drawing mode: 1 draws */
-  VLviewpoint *viewpoint;
-  VLviewpoint *viewpoint2;       /* eye 1 outside drawing mode 1 */
-  VLnode *root;
-  VLrenderstate *renderstate;
-  int32_t numpolys;              /* polygons drawn in the last frame */
-  uint32_t bgcolor;              /* 0xRRGGBB */
-  int32_t eye;                   /* 0 left, 1 right */
-  int32_t width, height, x, y;   /* client size, screen position */
-  float aspect;
-  int32_t display;
-  uint32_t state;                /* bit 0 visible */
-  uint8_t drawing;               /* 0: skipped by the renderer */
-  VLsyswindow *syswindow;
-  int32_t projection;            /* VLPROJ_*, 1 at creation */
-  VLfrustum frustum[2];          /* per eye */
-  float hither, yon, t, ta;      /* near, far, tan(half fov), t * aspect */
-  uint32_t flags;                /* creation flags */
-  int32_t number;                /* slot number 0..7 */
-  VLwindow *next;
-};
 
 /* Mouse state kept by the window procedure (buttons: 0 left, 1 right, 2 middle). */
 struct VLmousestate {
@@ -124,34 +68,7 @@ int VLkey_get(void);
  * that the reader clears. */
 VLmousestate *VLmouse_state(void);
 
-/* Geometry flag bits: x counts from the right edge, y from the bottom edge. */
-enum { VLGEOM_XNEGATIVE = 16, VLGEOM_YNEGATIVE = 32 };
-
-/* The window options block, one per universe. */
-struct VLsettings {
-  uint32_t geomflags;        /* 0 */
-  int32_t x, y;              /* 0, 0 */
-  int32_t width, height;     /* 640, 480 */
-  uint32_t bgcolor;          /* 0x0000FF */
-  int32_t word1;             /* 1 */
-  int32_t word2;             /* 0 */
-  int32_t word3;             /* 13 */
-  float ambient;             /* 0.4 */
-  uint32_t ambientrgb;       /* 0xFFFFFF */
-  float halffov;             /* 0.6981317 (40 degrees) */
-  float hither;              /* 1.0 */
-  float yon;                 /* 65536.0 */
-  uint8_t coplanar;          /* 0 */
-  uint8_t old3ds;            /* 0 */
-  uint8_t byte1;             /* 0 */
-  uint8_t oldwfront;         /* 0 */
-  uint8_t verbose;           /* 0: verbose geometry-completion messages */
-  uint8_t writeuv;           /* 0 */
-  uint8_t write12;           /* 1 */
-  uint8_t bytes[6];          /* 0, 0, 1, 1, 0, 0 */
-  uint8_t pumpmessages;      /* 1: the loop dispatches window messages */
-};
-
+/* --- the window options block (vlx/records.h) --- */
 /* Fills the options block with its defaults. */
 void VLsettings_setdefaults(VLsettings *s);
 /* Reads the initialisation file into the current universe's options block. */

@@ -13,7 +13,7 @@
 #include <stdlib.h>
 
 #include "vlx/devices.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/window.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "vlx/devices.h"
 #include "vlx/diag.h"
 #include "vlx/motion.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 /* Process-wide state of the display family's windows and renderer: the
- * display table, the renderer settings, the device choice, the window
- * slots, the input state and the key ring. One accessor, and a reset for
+ * device choice, the window slots, the input state and the key ring. One accessor, and a reset for
  * tests. Two parts keep records of their own because they outlive a
  * universe: the initialisation-file resources (ini.cpp, emptied by
  * VLini_clearresources) and the 3D device with its EGL context
@@ -16,9 +15,6 @@
 #define VLKEYRING 200
 
 struct VLdisplaystate {
-  VLdisplay displays[1] = {};
-  int ndisplays = 0;
-  VLrenderersettings *settings = nullptr;
   bool setupdone = false;         /* device set-up runs once per run */
   int chosen = -1;                /* index in the device table */
   bool hardwareallowed = true;
@@ -51,10 +47,5 @@ void _VLkeys_push(int code);
 bool _VLwindow_makebase(int configuration, int flags);
 /* Frustum of a window from the options' field of view, near and far. */
 void _VLwindow_defaultfrusta(VLwindow *w);
-
-/* View and projection set-up of a window for an eye (view.cpp). */
-void _VLrenderer_setupview(VLwindow *w, int eye);
-/* The projection matrix and the culling planes of a window (view.cpp). */
-void _VLrenderer_projection(VLwindow *w, int eye, float out[16], VLrenderstate *rs);
 
 #endif

@@ -21,7 +21,7 @@
 #include "display/ini_reader.h"
 #include "vlx/diag.h"
 #include "vlx/math.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/window.h"
 
 namespace {

@@ -8,8 +8,7 @@
 #include "device/device.h"
 #include "device/execute.h"
 #include "display/display_state.h"
-#include "render/render_state.h"
-#include "render/state_buffer.h"
+#include "render/frame.h"
 #include "vlx/diag.h"
 #include "vlx/renderer.h"
 #include "vlx/window.h"
@@ -56,7 +55,7 @@ void make_materials(VLrendercontext *c, VLdevice *dev) {
   set4(def.diffuse, 0.2f, 0.2f, 0.8f, 1.0f);
   set4(def.ambient, 0.2f, 0.2f, 0.8f, 1.0f);
   set4(def.specular, 0.5f, 0.5f, 0.5f, 0.0f);
-  def.rampsize = _VLrender().materialramp;
+  def.rampsize = _VLrender_materialramp();
   c->materials[VLMAT_TEXTURED].rampsize = ds.textureramp;
   for (VLmaterialslot &m : c->materials) {
     m.handle = dev->newmaterial();
@@ -132,14 +131,13 @@ VLrendercontext *VLrendercontext_new(VLwindow *window, int width, int height, in
   make_matrices(c);
   make_materials(c, dev);
   make_lights(c);
-  VLrendercontext_select(c);
-  _VLstate_initial(c);
+  _VLrender_contextready(c);
   return c;
 }
 
 void VLrendercontext_delete(VLrendercontext *c) {
   if (!c) return;
-  if (_VLrender().current == c) _VLrender().current = nullptr;
+  _VLrender_forgetcontext(c);
   release(c, _VLdevice());
   free(c);
 }
@@ -160,13 +158,7 @@ void VLrendercontext_resize(VLrendercontext *c, int width, int height) {
   c->height = c->bufheight = height;
   if (!make_buffers(c, dev)) return;
   make_materials(c, dev);
-  VLrendercontext_select(c);
-  _VLstate_initial(c);
+  _VLrender_contextready(c);
 }
 
-void VLrendercontext_select(VLrendercontext *c) {
-  VLdevice *dev = _VLdevice();
-  if (!c || !dev || !c->target) return;
-  _VLrender().current = c;
-  dev->selecttarget(c->target);
-}
+void VLrendercontext_select(VLrendercontext *c) { _VLrender_select(c); }

@@ -6,16 +6,16 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "render/light_slots.h"
 #include "core/messages.h"
-#include "render/execute_batch.h"
+#include "core/records.h"
 #include "device/device.h"
 #include "display/display_state.h"
-#include "render/render_state.h"
 #include "platform/platform.h"
+#include "render/frame.h"
+#include "render/light_slots.h"
 #include "vlx/diag.h"
 #include "vlx/renderer.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/window.h"
 
 namespace {
@@ -48,7 +48,6 @@ bool setup_device(void) {
   VLdisplaystate &ds = _VLdisplay();
   if (ds.setupdone) return _VLdevice() != nullptr;
   ds.textureramp = 24;
-  _VLrender().materialramp = 24;
   ds.hardwareallowed = true;
   ds.usesoftwarergb = false;
   if (getenv("VLXSWRENDERERONLY")) ds.hardwareallowed = false;
@@ -64,7 +63,7 @@ bool setup_device(void) {
   const VLdevinfo *chosen = _VLdevice_info(ds.chosen);
   ds.hardwareallowed = chosen && chosen->hardware;
   if (ds.chosen < 0 || !_VLdevice_open(ds.chosen)) return false;
-  _VLrender().packedambient = 0x66666666;
+  _VLrender_start();
   ds.setupdone = true;
   return true;
 }
@@ -88,8 +87,8 @@ void VLrenderer_init(int configuration, int flags) {
     VLMSG(VERSION_CONSOLE);
   _VLplatform_init();
   _VLplatform_setproc(_VLwindow_proc);
-  free(ds.settings);
-  ds.settings = make_settings(u);
+  free(_VLrecords().settings);
+  _VLrecords().settings = make_settings(u);
   if (!setup_device()) {
     VLMSG(NO_DEVICE);
     VLrenderer_close();
@@ -103,18 +102,15 @@ void VLrenderer_init(int configuration, int flags) {
 
 void VLrenderer_close(void) {
   VLdisplaystate &ds = _VLdisplay();
-  _VLbatch_forgetmaterials();
+  _VLrender_stop();
   _VLdevice_close();
   _VLplatform_shutdown();
-  free(ds.settings);
-  ds.settings = nullptr;
-  ds.ndisplays = 0;
+  free(_VLrecords().settings);
+  _VLrecords().settings = nullptr;
+  _VLrecords().ndisplays = 0;
   ds.setupdone = false;
   ds.chosen = -1;
-  _VLrender().current = nullptr;
 }
-
-VLrenderersettings *VLrenderer_settings(void) { return _VLdisplay().settings; }
 
 bool VLrenderer_device(VLdevicedesc *out) {
   VLdevice *dev = _VLdevice();
@@ -127,7 +123,3 @@ bool VLrenderer_device(VLdevicedesc *out) {
   return true;
 }
 
-VLdisplay *VLrenderer_display(int index) {
-  VLdisplaystate &ds = _VLdisplay();
-  return index >= 0 && index < ds.ndisplays ? &ds.displays[index] : nullptr;
-}

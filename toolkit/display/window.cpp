@@ -8,13 +8,14 @@
 
 #include "display/loop.h"
 #include "core/messages.h"
+#include "core/records.h"
 #include "display/display_state.h"
 #include "platform/platform.h"
-#include "render/traverse.h"
+#include "render/frame.h"
 #include "vlx/diag.h"
 #include "vlx/math.h"
 #include "vlx/renderer.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/window.h"
 
 bool _VLwindow_known(VLwindow *w) {
@@ -67,9 +68,7 @@ VLwindow *finish(VLuniverse *u, VLwindow *w) {
     return nullptr;
   }
   w->aspect = w->height ? float(w->width) / float(w->height) : 1.0f;
-  w->renderstate = static_cast<VLrenderstate *>(VLmalloc(sizeof(VLrenderstate)));
-  memset(w->renderstate, 0, sizeof(VLrenderstate));
-  w->renderstate->windowbit = 1u << w->number;
+  w->renderstate = _VLrender_newwindowstate(w->number);
   return w;
 }
 
@@ -102,12 +101,12 @@ VLwindow *VLwindow_new(int x, int y, int width, int height, int flags) {
     return nullptr;
   }
   int display = (flags & VLWINDOW_DISPLAYINDEX) ? (flags >> 4) & 15 : 0;
-  if (display >= ds.ndisplays || !ds.displays[display].active) return nullptr;
+  if (display >= _VLrecords().ndisplays || !_VLrecords().displays[display].active) return nullptr;
   VLwindow *w = new_record(u, slot);
   w->flags = uint32_t(flags);
   w->display = display;
-  w->width = width < ds.displays[display].width ? width : ds.displays[display].width;
-  w->height = height < ds.displays[display].height ? height : ds.displays[display].height;
+  w->width = width < _VLrecords().displays[display].width ? width : _VLrecords().displays[display].width;
+  w->height = height < _VLrecords().displays[display].height ? height : _VLrecords().displays[display].height;
   w->x = x;
   w->y = y;
   w->state = 1;
@@ -157,8 +156,7 @@ void VLwindow_delete(VLwindow *w) {
   VLrendercontext_delete(w->context);
   w->context = nullptr;
   _VLplatform_destroywindow(w->syswindow);
-  if (w->renderstate && w->renderstate->traversal) _VLtraversal_free(w->renderstate->traversal);
-  free(w->renderstate);
+  _VLrender_freewindowstate(w->renderstate);
   free(w);
 }
 

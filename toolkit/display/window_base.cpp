@@ -5,10 +5,11 @@
 #include <stdint.h>
 
 #include "core/messages.h"
+#include "core/records.h"
 #include "display/display_state.h"
 #include "platform/platform.h"
 #include "vlx/diag.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/window.h"
 
 namespace {
@@ -60,11 +61,11 @@ bool stereo_pair(const VLdisplay &d, int flags) {
 bool _VLwindow_makebase(int configuration, int flags) {
   VLuniverse *u = VLuniverse_current();
   VLdisplaystate &ds = _VLdisplay();
-  VLdisplay &d = ds.displays[0];
+  VLdisplay &d = _VLrecords().displays[0];
   int w = 0, h = 0;
   _VLplatform_displaysize(&w, &h);
   d = VLdisplay{w, h, 1, 0, -1};
-  ds.ndisplays = 1;
+  _VLrecords().ndisplays = 1;
   if (VLtoolkit_program() == VLPROGRAM_WINDOWED) u->settings->yon = 8192.0f;
   const VLsettings *s = u->settings;
   int x, y;

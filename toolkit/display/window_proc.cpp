@@ -4,7 +4,7 @@
 #include "display/display_state.h"
 #include "platform/platform.h"
 #include "vlx/renderer.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/window.h"
 
 namespace {

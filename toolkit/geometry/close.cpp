@@ -11,8 +11,7 @@
 #include "geometry/state.h"
 #include "vlx/diag.h"
 #include "vlx/geometry.h"
-#include "vlx/universe.h"
-#include "vlx/window.h"
+#include "vlx/records.h"
 
 static bool verbose(void) {
   VLuniverse *u = VLuniverse_current();

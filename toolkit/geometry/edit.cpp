@@ -7,7 +7,6 @@
 
 #include "geometry/state.h"
 #include "geometry/internal.h"
-#include "geometry/state.h"
 #include "vlx/diag.h"
 #include "vlx/geometry.h"
 #include "vlx/mtable.h"

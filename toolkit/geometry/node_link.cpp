@@ -1,21 +1,21 @@
-/* Where a geometry meets its Geometry node: shape changes mark the node
- * changed, and deleting the geometry deletes the node (which must not
- * delete the geometry again, so its pointer is cleared first). */
+/* Where a geometry meets the Geometry node that shows it: shape changes
+ * and deletion are told to the scene family through the geometry events
+ * (it registers them when it makes its first Geometry node). */
+#include "geometry/events.h"
 #include "geometry/internal.h"
 #include "vlx/geometry.h"
-#include "vlx/node.h"
 
 void _VLgeometry_markchanged(VLgeometry *g) {
-  if (g->node) VLnode_markchanged(g->node);
+  VLgeometryevents &events = _VLgeometry_events();
+  if (g->node && events.nodechanged) events.nodechanged(g->node);
 }
 
+/* The geometry forgets its node first, so that the node's deletion does
+ * not come back to delete the geometry. */
 void _VLgeometry_deletenode(VLgeometry *g) {
   VLnode *node = g->node;
   if (!node) return;
   g->node = nullptr;
-  if (node->type == VLNODE_GEOMETRY) {
-    VLgeometrynode *gn = static_cast<VLgeometrynode *>(node);
-    if (gn->geometry == g) gn->geometry = nullptr;
-  }
-  VLnode_delete(node);
+  VLgeometryevents &events = _VLgeometry_events();
+  if (events.geometryfreed) events.geometryfreed(node, g);
 }

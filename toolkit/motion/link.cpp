@@ -12,7 +12,7 @@
 #include "motion/motion_internal.h"
 #include "vlx/diag.h"
 #include "vlx/node.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 
 namespace {
 
@@ -166,7 +166,15 @@ void _VLmotionlinks_freeall(VLuniverse *u) {
 
 /* ---------- what goes away elsewhere ---------- */
 
-void _VLmotion_registerevents(void) { _VLscene_events().movablefreed = _VLmotionlinks_cancelnode; }
+void _VLmotion_registerevents(void) {
+  _VLscene_events().movablefreed = _VLmotionlinks_cancelnode;
+  _VLscene_events().targetfreed = VLmotionlink_deletetarget;
+}
+
+int VLviewpoint_addsensor(VLviewpoint *vp, VLsensor *sensor) {
+  if (!vp || !sensor) return 0;
+  return VLmotionlink_newany(sensor, vp, 0, 0) != nullptr;
+}
 
 void _VLmotionlinks_cancelnode(VLnode *node) {
   VLuniverse *u = VLuniverse_current();

@@ -11,7 +11,7 @@
 #include "motion/motion_internal.h"
 #include "vlx/node.h"
 #include "vlx/object.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/viewpoint.h"
 
 namespace {

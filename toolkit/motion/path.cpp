@@ -12,7 +12,7 @@
 #include "motion/motion_internal.h"
 #include "vlx/diag.h"
 #include "vlx/object.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/viewpoint.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "vlx/geometry.h"
 #include "vlx/node.h"
 #include "vlx/object.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 
 namespace {
 

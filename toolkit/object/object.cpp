@@ -12,10 +12,9 @@
 #include "scene/scene_internal.h"
 #include "vlx/diag.h"
 #include "vlx/geometry.h"
-#include "vlx/motion.h"
 #include "vlx/node.h"
 #include "vlx/object.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 
 VLobjectstate &_VLobjects(void) {
   static VLobjectstate state;
@@ -26,13 +25,20 @@ void _VLobjects_reset(void) { _VLobjects() = VLobjectstate(); }
 
 namespace {
 
-/* The object of a freed object node goes with it. */
-void node_freed(VLobject *object) {
-  if (object) _VLobject_destroy(object);
+/* The object of a freed object node goes with it, when the node is still
+ * its own (an object keeps one node). */
+void node_freed(VLobject *object, VLnode *node) {
+  if (!object || object->node != node) return;
+  object->node = nullptr;
+  _VLobject_destroy(object);
 }
 
-/* A new object node also goes under the first Root when asked. */
-void node_made(VLnode *n) {
+VLnode *node_of(VLobject *object) { return object->node; }
+
+/* The object keeps its new node, which also goes under the first Root
+ * when asked. */
+void node_made(VLobject *object, VLnode *n) {
+  object->node = n;
   VLnode *root = VLuniverse_current() ? VLuniverse_getrootnode() : nullptr;
   if (root && _VLobjects().attachnew) _VLnode_link(root, n, nullptr);
 }
@@ -79,6 +85,7 @@ void give_node(VLobject *o) {
 void _VLobjects_registerevents(void) {
   VLsceneevents &events = _VLscene_events();
   events.objectfreed = node_freed;
+  events.objectnode = node_of;
   events.objectnodemade = node_made;
   events.objectbox = _VLobject_placedbox;
   events.nodefreed = _VLsequences_forgetnode;
@@ -131,7 +138,7 @@ void _VLobject_destroy(VLobject *o) {
     for (VLobjectholder *h = u->holders; h; h = h->next)
       if (h->object == o) h->object = nullptr;
   }
-  VLmotionlink_deletetarget(o);
+  _VLscene_targetfreed(o);
   if (o->geometry) VLgeometry_delete(o->geometry);
   free(o->name);
   free(o);

@@ -10,7 +10,7 @@
 #include "object/object_internal.h"
 #include "vlx/node.h"
 #include "vlx/object.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/viewpoint.h"
 
 namespace {

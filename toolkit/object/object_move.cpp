@@ -11,7 +11,7 @@
 #include "vlx/diag.h"
 #include "vlx/node.h"
 #include "vlx/object.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/viewpoint.h"
 
 void _VLobject_posematrix(const VLobject *o, VLm4 *out) {

@@ -15,7 +15,7 @@
 #include "vlx/diag.h"
 #include "vlx/geometry.h"
 #include "vlx/object.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/viewpoint.h"
 
 namespace {

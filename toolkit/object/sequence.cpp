@@ -13,7 +13,7 @@
 #include "vlx/diag.h"
 #include "vlx/node.h"
 #include "vlx/object.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 
 namespace {
 

@@ -8,12 +8,10 @@
 #include "object/loop.h"
 #include "object/view.h"
 #include "core/messages.h"
+#include "scene/events.h"
 #include "vlx/diag.h"
-#include "vlx/motion.h"
-#include "vlx/renderer.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/viewpoint.h"
-#include "vlx/window.h"
 
 namespace {
 
@@ -67,7 +65,7 @@ void VLviewpoint_delete(VLviewpoint *vp) {
         if (w->viewpoint2 == vp) w->viewpoint2 = nullptr;
       }
       if (u->viewpoint == vp) u->viewpoint = u->viewpoints;
-      VLmotionlink_deletetarget(vp);
+      _VLscene_targetfreed(vp);
       free(vp);
       return;
     }
@@ -138,12 +136,6 @@ void VLviewpoint_setyon(VLviewpoint *vp, float yon) {
   invalidate_projection();
 }
 
-/* A motion link from the sensor to the viewpoint (frame 0, target kind 0). */
-int VLviewpoint_addsensor(VLviewpoint *vp, VLsensor *sensor) {
-  if (!vp || !sensor) return 0;
-  return VLmotionlink_newany(sensor, vp, 0, 0) != nullptr;
-}
-
 /* --- what the universe and the renderer call --- */
 
 void _VLviewpoint_newcurrent(VLuniverse *u) { u->viewpoint = VLviewpoint_new(); }
@@ -163,6 +155,14 @@ bool _VLviewpoint_inlist(VLuniverse *u, VLviewpoint *vp) {
 void _VLwindows_takeviewpoint(VLuniverse *u, VLviewpoint *vp) {
   for (VLwindow *w = u->windows; w; w = w->next)
     if (w->viewpoint) w->viewpoint = vp;
+}
+
+void VLuniverse_setviewpoint(VLviewpoint *vp) {
+  VLuniverse *u = VLuniverse_current();
+  if (!vp || !_VLviewpoint_inlist(u, vp)) return;
+  u->viewpoint = vp;
+  _VLwindows_takeviewpoint(u, vp);
+  u->unchanged = 0;
 }
 
 void _VLviewpoints_deleteall(VLuniverse *u) {

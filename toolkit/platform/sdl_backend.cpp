@@ -7,7 +7,7 @@
 
 #include "core/diag_internal.h"
 #include "platform/platform_internal.h"
-#include "vlx/window.h"
+#include "vlx/records.h"
 
 namespace {
 

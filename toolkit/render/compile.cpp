@@ -15,7 +15,7 @@
 #include "vlx/mtable.h"
 #include "vlx/render.h"
 #include "vlx/texture.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "render/state_buffer.h"
 #include "vlx/mtable.h"
 #include "vlx/render.h"
-#include "vlx/renderer.h"
+#include "vlx/records.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "vlx/geometry.h"
 #include "vlx/mtable.h"
 #include "vlx/render.h"
-#include "vlx/renderer.h"
+#include "vlx/records.h"
 #include "vlx/texture.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include "device/device.h"
 #include "device/execute.h"
 #include "render/render_state.h"
-#include "vlx/renderer.h"
+#include "vlx/records.h"
+#include "vlx/render.h"
 
 namespace {
 

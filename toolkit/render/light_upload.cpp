@@ -8,8 +8,8 @@
  * inner cone zero, so the exponent shapes the falloff across the cone. */
 #include "render/light_slots.h"
 #include "scene/light_internal.h"
-#include "vlx/renderer.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
+#include "vlx/render.h"
 
 namespace {
 

@@ -17,9 +17,7 @@
 #include "vlx/node.h"
 #include "vlx/object.h"
 #include "vlx/render.h"
-#include "vlx/renderer.h"
-#include "vlx/window.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 
 namespace {
 

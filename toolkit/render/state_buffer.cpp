@@ -5,7 +5,8 @@
 
 #include "device/device.h"
 #include "render/render_state.h"
-#include "vlx/renderer.h"
+#include "vlx/records.h"
+#include "vlx/render.h"
 
 namespace {
 

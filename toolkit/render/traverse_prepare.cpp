@@ -9,8 +9,7 @@
 #include "vlx/diag.h"
 #include "vlx/object.h"
 #include "vlx/render.h"
-#include "vlx/universe.h"
-#include "vlx/window.h"
+#include "vlx/records.h"
 
 namespace {
 

@@ -11,8 +11,7 @@
 #include "scene/scene_internal.h"
 #include "scene/state.h"
 #include "vlx/geometry.h"
-#include "vlx/object.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 
 namespace {
 
@@ -44,10 +43,7 @@ void cancel_links(VLnode *n) {
 void release_object(VLobjectnode *n) {
   VLobject *o = n->object;
   n->object = nullptr;
-  if (!o) return;
-  if (o->node != n) return;
-  o->node = nullptr;
-  if (_VLscene().events.objectfreed) _VLscene().events.objectfreed(o);
+  if (o && _VLscene().events.objectfreed) _VLscene().events.objectfreed(o, n);
 }
 
 void release_payload(VLnode *n) {

@@ -14,15 +14,26 @@ struct VLsceneevents {
   void (*nodefreed)(VLnode *node);
   /* An Xform or movable node is freed: links that move it are cancelled. */
   void (*movablefreed)(VLnode *node);
-  /* The object of a freed object node is deleted with it. */
-  void (*objectfreed)(VLobject *object);
-  /* A new object node was made for an object. */
-  void (*objectnodemade)(VLnode *node);
+  /* An object node is freed: its object goes with it, when the object
+   * still names that node as its own. */
+  void (*objectfreed)(VLobject *object, VLnode *node);
+  /* The node an object keeps, or null. */
+  VLnode *(*objectnode)(VLobject *object);
+  /* A new object node was made for an object: the object keeps it. */
+  void (*objectnodemade)(VLobject *object, VLnode *node);
   /* The box of an object's geometry placed by its pose, in the object
    * node's parent frame; false when it has none. */
   bool (*objectbox)(VLobject *object, float centre[3], float halfextents[3]);
+  /* A light, an object or a viewpoint is freed: motion links that move it
+   * and paths that name it let go of it. */
+  void (*targetfreed)(void *target);
 };
 
 VLsceneevents &_VLscene_events(void);
+
+/* Tells the motion family that a target it may hold is freed. */
+inline void _VLscene_targetfreed(void *target) {
+  if (_VLscene_events().targetfreed) _VLscene_events().targetfreed(target);
+}
 
 #endif

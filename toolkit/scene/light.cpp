@@ -8,13 +8,12 @@
 
 #include "scene/loop.h"
 #include "core/messages.h"
+#include "scene/events.h"
 #include "scene/light_internal.h"
 #include "vlx/diag.h"
 #include "vlx/math.h"
-#include "vlx/motion.h"
 #include "vlx/node.h"
-#include "vlx/renderer.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 
 namespace {
 
@@ -159,7 +158,7 @@ bool VLlight_ison(const VLlight *light) { return light && light->number < VLLIGH
 void VLlight_delete(VLlight *light) {
   VLuniverse *u = VLuniverse_current();
   if (!u || !light || !unlink_light(u, light)) return;
-  VLmotionlink_deletetarget(light);
+  _VLscene_targetfreed(light);
   delete_node(light);
   free(light);
 }
@@ -174,7 +173,7 @@ void _VLlights_deletelist(VLuniverse *u, int list) {
   while (VLlight *l = u->lights[list]) {
     u->lights[list] = l->next;
     if (l->number < VLLIGHT_MAXON) release_number(l);
-    VLmotionlink_deletetarget(l);
+    _VLscene_targetfreed(l);
     delete_node(l);
     free(l);
   }

@@ -7,5 +7,9 @@ struct VLuniverse;
 
 /* Deletes the lights of one of the universe's light lists. */
 void _VLlights_deletelist(VLuniverse *u, int list);
+/* Registers the scene's handlers of geometry events (a shown geometry
+ * changed or is deleted). Universe creation calls it, and so does the
+ * first Geometry node made. */
+void _VLscene_registergeometryevents(void);
 
 #endif

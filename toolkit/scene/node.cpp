@@ -6,13 +6,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "geometry/events.h"
 #include "scene/light_internal.h"
+#include "scene/loop.h"
 #include "scene/scene_internal.h"
 #include "scene/state.h"
 #include "vlx/diag.h"
 #include "vlx/geometry.h"
-#include "vlx/object.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 
 namespace {
 
@@ -130,7 +131,29 @@ bool _VLnode_resolveparent(VLnode **parent) {
   return _VLnode_isgrouping(*parent);
 }
 
+namespace {
+
+/* A deleted geometry takes its Geometry node with it. */
+void geometry_freed(VLnode *node, VLgeometry *g) {
+  if (node->type == VLNODE_GEOMETRY) {
+    VLgeometrynode *gn = static_cast<VLgeometrynode *>(node);
+    if (gn->geometry == g) gn->geometry = nullptr;
+  }
+  VLnode_delete(node);
+}
+
+}  // namespace
+
+/* The geometry family tells the scene when a shown geometry changes or
+ * goes; registered with the first Geometry node. */
+void _VLscene_registergeometryevents(void) {
+  VLgeometryevents &events = _VLgeometry_events();
+  events.nodechanged = VLnode_markchanged;
+  events.geometryfreed = geometry_freed;
+}
+
 VLnode *_VLgeometrynode_make(VLnode *parent, VLgeometry *geometry) {
+  _VLscene_registergeometryevents();
   VLnode *n = _VLnode_new(VLNODE_GEOMETRY, parent);
   static_cast<VLgeometrynode *>(n)->geometry = geometry;
   geometry->node = n;
@@ -198,13 +221,15 @@ VLnode *VLpointlightnode_new(VLnode *parent) {
   return default_light_node(parent, VLLIGHTKIND_POINT);
 }
 
+/* Objects are the object family's records: it says which node an object
+ * keeps and takes the new one. */
 VLnode *VLobjectnode_new(VLobject *object) {
   if (!object) return nullptr;
-  if (object->node) return object->node;
+  VLsceneevents &events = _VLscene().events;
+  if (VLnode *own = events.objectnode ? events.objectnode(object) : nullptr) return own;
   VLnode *n = _VLnode_new(VLNODE_OBJECT, nullptr);
   static_cast<VLobjectnode *>(n)->object = object;
-  object->node = n;
-  if (_VLscene().events.objectnodemade) _VLscene().events.objectnodemade(n);
+  if (events.objectnodemade) events.objectnodemade(object, n);
   return n;
 }
 

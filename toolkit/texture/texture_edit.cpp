@@ -19,8 +19,7 @@
 #include "vlx/node.h"
 #include "vlx/object.h"
 #include "vlx/texture.h"
-#include "vlx/universe.h"
-#include "vlx/window.h"
+#include "vlx/records.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "texture/texture_internal.h"
 #include "vlx/diag.h"
-#include "vlx/renderer.h"
+#include "vlx/records.h"
 
 namespace {
 

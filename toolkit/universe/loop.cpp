@@ -11,6 +11,7 @@
 #include "motion/loop.h"
 #include "object/loop.h"
 #include "core/messages.h"
+#include "core/records.h"
 #include "core/state.h"
 #include "universe/tasks.h"
 #include "universe/universe_internal.h"
@@ -115,7 +116,7 @@ void run_frame(VLuniverse *u) {
 
 void VLuniverse_go(void) {
   VLuniversestate &us = _VLuniverses();
-  VLuniverse *u = us.universe;
+  VLuniverse *u = _VLrecords().universe;
   if (!u) return;
   if (u->running) {
     VLMSG(GO_REENTRANT);
@@ -130,7 +131,7 @@ void VLuniverse_go(void) {
   do {
     run_frame(u);
     /* The universe may have been deleted inside the frame (fatal path). */
-    u = us.universe;
+    u = _VLrecords().universe;
     if (!u) return;
     if (us.oneframe) u->running = 0;
   } while (u->running);
@@ -138,7 +139,7 @@ void VLuniverse_go(void) {
 
 void VLuniverse_go1(void) {
   VLuniversestate &us = _VLuniverses();
-  VLuniverse *u = us.universe;
+  VLuniverse *u = _VLrecords().universe;
   if (!u) return;
   if (us.oneframe || u->running) {
     VLMSG(GO1_REENTRANT);
@@ -149,19 +150,14 @@ void VLuniverse_go1(void) {
   us.oneframe = false;
 }
 
-void VLuniverse_stop(void) {
-  VLuniverse *u = _VLuniverses().universe;
-  if (u) u->running = 0;
-}
-
 void VLuniverse_ready(void) {
-  VLuniverse *u = _VLuniverses().universe;
+  VLuniverse *u = _VLrecords().universe;
   if (!u || !_VLuniverse_hasobjects(u)) return;
   _VLuniverse_prepare();
 }
 
 void _VLuniverse_prepare(void) {
-  VLuniverse *u = _VLuniverses().universe;
+  VLuniverse *u = _VLrecords().universe;
   _VLobjects_takenodes(u);
   _VLobjects_noteviewpoint(u);
   _VLobjects_compare(u);

@@ -17,6 +17,7 @@
 #include "scene/loop.h"
 #include "texture/loop.h"
 #include "core/messages.h"
+#include "core/records.h"
 #include "core/state.h"
 #include "universe/universe_state.h"
 #include "universe/tasks.h"
@@ -83,7 +84,7 @@ void free_record(VLuniverse *u) {
   free(u->name);
   free(u->settings);
   free(u);
-  _VLuniverses().universe = nullptr;
+  _VLrecords().universe = nullptr;
   _VLmsg_setteardown(nullptr);
 }
 
@@ -106,11 +107,10 @@ void add_entry(VLunloadentry *&head, const char *name, void (*fn)(void)) {
 
 }  // namespace
 
-VLuniverse *VLuniverse_current(void) { return _VLuniverses().universe; }
-
 void VLuniverse_new(int configuration, int flags) {
   /* The families above scene and geometry answer their events from now on,
    * whatever made the data they hang on nodes, geometries and polygons. */
+  _VLscene_registergeometryevents();
   _VLrender_registerevents();
   _VLtexture_registerevents();
   _VLobjects_registerevents();
@@ -118,7 +118,7 @@ void VLuniverse_new(int configuration, int flags) {
   print_banner();
   VLuniverse *u = static_cast<VLuniverse *>(VLmalloc(sizeof(VLuniverse)));
   memset(u, 0, sizeof *u);
-  _VLuniverses().universe = u;
+  _VLrecords().universe = u;
   _VLmsg_setteardown(VLuniverse_delete);
   u->name = VLstrdup("untitled");
   u->settings = static_cast<VLsettings *>(VLmalloc(sizeof(VLsettings)));
@@ -140,7 +140,7 @@ void VLuniverse_new(int configuration, int flags) {
 }
 
 void VLuniverse_delete(void) {
-  VLuniverse *u = _VLuniverses().universe;
+  VLuniverse *u = _VLrecords().universe;
   if (!u) return;
   _VLsensors_deleteall(u);
   _VLpaths_deleteall(u);
@@ -165,7 +165,7 @@ void VLuniverse_delete(void) {
 }
 
 void VLuniverse_clear(void) {
-  VLuniverse *u = _VLuniverses().universe;
+  VLuniverse *u = _VLrecords().universe;
   if (!u) return;
   if (u->name) {
     for (VLunloadentry *e = _VLuniverses().unloads; e; e = e->next)
@@ -190,14 +190,14 @@ void VLuniverse_clear(void) {
 }
 
 void VLuniverse_setbgcolor(uint8_t r, uint8_t g, uint8_t b) {
-  VLuniverse *u = _VLuniverses().universe;
+  VLuniverse *u = _VLrecords().universe;
   uint32_t packed = (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
   _VLwindows_setbgcolor(u, packed);
   u->bgcolor = packed;
 }
 
 void VLuniverse_setrendering(uint8_t v) {
-  VLuniverse *u = _VLuniverses().universe;
+  VLuniverse *u = _VLrecords().universe;
   bool wire_now = u->rendering >= VLRENDER_WIREFRAME;
   bool wire_new = v >= VLRENDER_WIREFRAME;
   if (wire_now != wire_new) u->renderchanged = 1;
@@ -205,25 +205,7 @@ void VLuniverse_setrendering(uint8_t v) {
   u->unchanged = 0;
 }
 
-void VLuniverse_setactions(VLaction fn) { _VLuniverses().universe->action = fn ? fn : do_nothing; }
-
-VLviewpoint *VLuniverse_getviewpoint(void) { return _VLuniverses().universe->viewpoint; }
-
-void VLuniverse_setviewpoint(VLviewpoint *vp) {
-  VLuniverse *u = _VLuniverses().universe;
-  if (!vp || !_VLviewpoint_inlist(u, vp)) return;
-  u->viewpoint = vp;
-  _VLwindows_takeviewpoint(u, vp);
-  u->unchanged = 0;
-}
-
-VLviewpoint *VLuniverse_getviewpoints(void) { return _VLuniverses().universe->viewpoints; }
-VLwindow *VLuniverse_getwindows(void) { return _VLuniverses().universe->windows; }
-
-VLnode *VLuniverse_getrootnode(void) {
-  VLrootcell *cell = _VLuniverses().universe->roots;
-  return cell ? cell->node : nullptr;
-}
+void VLuniverse_setactions(VLaction fn) { _VLrecords().universe->action = fn ? fn : do_nothing; }
 
 namespace {
 
@@ -307,7 +289,7 @@ bool read_universe(FILE *stream, const char *path, int type, float scale) {
 }  // namespace
 
 bool VLuniverse_load(const char *name, VLbounds *bounds, float scale) {
-  VLuniverse *u = _VLuniverses().universe;
+  VLuniverse *u = _VLrecords().universe;
   if (!name || !u) return false;
   if (!(scale >= 1e-20f)) {
     VLMSG(BAD_SCALE);

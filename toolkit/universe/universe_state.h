@@ -1,16 +1,14 @@
-/* Process-wide state of the universe family in one record: the current
- * universe, the loop's flags, the task list and the registries that
- * universe deletion empties. One accessor, and a reset for tests. */
+/* Process-wide state of the universe family in one record: the loop's
+ * flags, the task list and the registries that universe deletion empties
+ * (the current universe is a shared record: core/records.h). One accessor,
+ * and a reset for tests. */
 #ifndef VLX_UNIVERSE_UNIVERSE_STATE_H
 #define VLX_UNIVERSE_UNIVERSE_STATE_H
 
-struct VLuniverse;
 struct VLtask;
 struct VLunloadentry;
 
 struct VLuniversestate {
-  VLuniverse *universe = nullptr;       /* the current universe */
-
   /* loop flags (not members of the universe) */
   bool firstgo = true;
   bool oneframe = false;

@@ -16,8 +16,7 @@
 #include "vlx/geometry.h"
 #include "vlx/mtable.h"
 #include "vlx/texture.h"
-#include "vlx/universe.h"
-#include "vlx/window.h"
+#include "vlx/records.h"
 
 namespace {
 

@@ -25,8 +25,7 @@
 #include "vlx/mtable.h"
 #include "vlx/obj.h"
 #include "vlx/texture.h"
-#include "vlx/universe.h"
-#include "vlx/window.h"
+#include "vlx/records.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "models/vrml/vrml_internal.h"
 #include "vlx/light.h"
 #include "vlx/node.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/viewpoint.h"
 
 VLnode *_VLvrml_buildlight(VLvrmlstate &c, VLvrmlrecord &r, VLnode *parent, VLvrmldef *def) {

@@ -19,7 +19,7 @@
 #include "vlx/mtable.h"
 #include "vlx/net.h"
 #include "vlx/node.h"
-#include "vlx/universe.h"
+#include "vlx/records.h"
 #include "vlx/viewpoint.h"
 
 namespace {

@@ -7,14 +7,13 @@
 #include <math.h>
 #include <string.h>
 
-#include "object/view.h"
 #include "device/device.h"
-#include "display/display_state.h"
+#include "object/view.h"
+#include "render/frame.h"
 #include "render/state_buffer.h"
 #include "vlx/math.h"
-#include "vlx/renderer.h"
-#include "vlx/universe.h"
-#include "vlx/window.h"
+#include "vlx/records.h"
+#include "vlx/render.h"
 
 namespace {
 
