@@ -25,6 +25,14 @@ inline void fuzz_universe(void) {
 inline unsigned long fuzz_tables_before(void) { return _VLmtable_newest(); }
 inline void fuzz_drop_tables(unsigned long before) { _VLmtable_ownbyusers(before); }
 
+/* The options of a geometry reader: the name "fuzz" and a scale. */
+inline VLloadoptions fuzz_options(float scale) {
+  VLloadoptions o = {};
+  o.name = "fuzz";
+  o.scale = scale;
+  return o;
+}
+
 /* Deletes a reader's geometry list: every geometry and cell. */
 inline void fuzz_delete_geometries(VLgeomcell *list) {
   while (list) {
@@ -43,7 +51,11 @@ void fuzz_nff(size_t size, Read read) {
   fuzz_universe();
   VLview view;
   VLportal *portals = nullptr;
-  VLnffoptions options{&view, 1.0f, size % 2 == 0, &portals};
+  VLloadoptions options = {};
+  options.name = "fuzz";
+  options.merge = size % 2 == 0;
+  options.view = &view;
+  options.portals = &portals;
   unsigned long tables = fuzz_tables_before();
   VLgeomcell *list = read(&options);
   VLuniverse_clear();

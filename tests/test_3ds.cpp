@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "models/3ds/3ds_internal.h"
+#include "support/load_options.h"
 #include "support/image_fixtures.h"
 #include "support/messages.h"
 #include "support/nff_writer.h"
@@ -115,8 +116,8 @@ class TdsTest : public UniverseTest {
   }
   VLgeomcell *read(const std::string &bytes, bool merge = false, float scale = 1.0f) {
     free_list();
-    list = VL3ds_readbytes("t.3ds", reinterpret_cast<const uint8_t *>(bytes.data()),
-                           bytes.size(), scale, merge);
+    VLloadoptions o = load_options("t.3ds", scale, merge);
+    list = VL3ds_readbytes(bytes.data(), bytes.size(), &o);
     return list;
   }
   void free_list(void) {
@@ -339,8 +340,7 @@ TEST_F(TdsTest, MaterialPercentagesAreClamped) {
   model.meshes = {m};
   std::string bytes = tds_file(model);
   VL3dsdb *db = nullptr;
-  ASSERT_EQ(_VL3ds_readbytes("t.3ds", reinterpret_cast<const uint8_t *>(bytes.data()),
-                             bytes.size(), &db),
+  ASSERT_EQ(_VL3ds_readbytes("t.3ds", bytes.data(), bytes.size(), &db),
             VL3DS_OK);
   ASSERT_EQ(db->materials.size(), 2u);
   const VL3dsmaterial &d = db->materials[0], &s = db->materials[1];
@@ -364,8 +364,7 @@ TEST_F(TdsTest, LightsCamerasAndKeyframesAreReadNotConverted) {
   model.extras = true;
   std::string bytes = tds_file(model);
   VL3dsdb *db = nullptr;
-  ASSERT_EQ(_VL3ds_readbytes("t.3ds", reinterpret_cast<const uint8_t *>(bytes.data()),
-                             bytes.size(), &db),
+  ASSERT_EQ(_VL3ds_readbytes("t.3ds", bytes.data(), bytes.size(), &db),
             VL3DS_OK);
   ASSERT_EQ(db->lights.size(), 1u);
   EXPECT_EQ(db->lights[0].name, "lamp");

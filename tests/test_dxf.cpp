@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/load_options.h"
 #include "support/messages.h"
 #include "support/nff_writer.h"
 #include "support/process.h"
@@ -184,8 +185,10 @@ class DxfTest : public UniverseTest {
   }
   VLgeomcell *read(const std::string &s, bool merge = true, long maxpolygons = 0) {
     free_list();
-    VLdxfoptions o{&view, 1.0f, merge, maxpolygons};
-    list = VLdxf_readbytes("t.dxf", s.data(), s.size(), &o);
+    VLloadoptions o = load_options("t.dxf", 1.0f, merge);
+    o.view = &view;
+    o.maxpolygons = maxpolygons;
+    list = VLdxf_readbytes(s.data(), s.size(), &o);
     return list;
   }
   void free_list(void) {
@@ -496,9 +499,9 @@ TEST_F(DxfTest, ViewScaleAndDefaults) {
   EXPECT_EQ(memcmp(view.position, defaults, sizeof defaults), 0);
   /* The scale multiplies the vertices. */
   free_list();
-  VLdxfoptions o{nullptr, 2.0f, true, 0};
+  VLloadoptions o = load_options("t.dxf", 2.0f, true);
   std::string s = two_faces();
-  list = VLdxf_readbytes("t.dxf", s.data(), s.size(), &o);
+  list = VLdxf_readbytes(s.data(), s.size(), &o);
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(contains(positions(first()), {4, -6, 4}));
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/load_options.h"
+#include "support/served_files.h"
 #include "support/flt_writer.h"
 #include "support/image_fixtures.h"
 #include "support/messages.h"
@@ -104,17 +106,6 @@ VLgeometry *geometry_of(VLnode *n) {
   return nullptr;
 }
 
-/* Files served from memory to the reader. */
-bool serve(void *user, const char *path, char **data, size_t *size) {
-  auto *files = static_cast<std::map<std::string, std::string> *>(user);
-  auto f = files->find(path);
-  if (f == files->end()) return false;
-  *data = static_cast<char *>(malloc(f->second.size() + 1));
-  memcpy(*data, f->second.data(), f->second.size());
-  *size = f->second.size();
-  return true;
-}
-
 class FltTest : public UniverseTest {
  protected:
   void SetUp() override {
@@ -153,10 +144,11 @@ class FltTest : public UniverseTest {
     if (n) made.push_back(n);
     return n;
   }
-  VLnode *read(const std::string &bytes, const VLfltoptions *o = nullptr,
+  VLnode *read(const std::string &bytes, const VLloadoptions *o = nullptr,
                const char *path = "t.flt") {
-    return keep(VLflt_readbytes(path, reinterpret_cast<const unsigned char *>(bytes.data()),
-                                bytes.size(), o));
+    VLloadoptions named = o ? *o : VLloadoptions();
+    named.name = path;
+    return keep(VLflt_readbytes(bytes.data(), bytes.size(), &named));
   }
   VLnode *load(const std::string &path) { return keep(VLflt_load(path.c_str())); }
   std::string dir;
@@ -336,13 +328,13 @@ TEST_F(FltTest, ReferencesBackToAFileBeingReadAreRefused) {
   EXPECT_EQ(fired_count(VLM_FLT_EXTREF_CYCLE), 1);
   /* From memory: every name gives the same bytes, so every reference is a
    * new file; the chain ends at the depth limit. */
-  std::map<std::string, std::string> files;
+  ServedFiles files;
   FltWriter chain;
   chain.header("c", 0, 0);
   chain.external_ref("x/c.flt");
   files["t.flt"] = chain.bytes;
   for (std::string p = "x/c.flt"; p.size() < 200; p = "x/" + p) files[p] = chain.bytes;
-  VLfltoptions o{serve, &files, false};
+  VLloadoptions o = files.options("t.flt");
   record_messages();
   read(chain.bytes, &o);
   EXPECT_EQ(fired_count(VLM_FLT_EXTREF_DEPTH), 1);
@@ -573,22 +565,20 @@ TEST_F(FltTest, DeepNestingIsCutAtItsLimit) {
 
 TEST_F(FltTest, FilesCutOrFlippedNeverBreakTheReader) {
   std::string good = flt_sample();
-  std::map<std::string, std::string> files;
+  ServedFiles files;
   files["ext.flt"] = group_file(0, 0, true);
-  VLfltoptions o{serve, &files, false};
+  VLloadoptions o = files.options("t.flt");
   VLnode *whole = read(good, &o);
   ASSERT_NE(whole, nullptr);
   EXPECT_EQ(fired_count(VLM_FLT_INSTANCE_MISSING), 1);
-  for (size_t cut = 0; cut <= good.size(); ++cut) VLnode_delete(VLflt_readbytes(
-      "t.flt", reinterpret_cast<const unsigned char *>(good.data()), cut, &o));
+  for (size_t cut = 0; cut <= good.size(); ++cut) VLnode_delete(VLflt_readbytes(good.data(), cut, &o));
   std::mt19937 rng(4321);
   for (int round = 0; round < 600; ++round) {
     std::string bad = good;
     int flips = 1 + int(rng() % 6);
     for (int k = 0; k < flips; ++k) bad[rng() % bad.size()] = char(rng() & 0xff);
     files["ext.flt"] = round % 3 ? group_file(0, 0, true) : bad;
-    VLnode_delete(VLflt_readbytes("t.flt", reinterpret_cast<const unsigned char *>(bad.data()),
-                                  bad.size(), &o));
+    VLnode_delete(VLflt_readbytes(bad.data(), bad.size(), &o));
   }
   SUCCEED();
 }

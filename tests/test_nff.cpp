@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/load_options.h"
 #include "support/image_fixtures.h"
 #include "support/messages.h"
 #include "support/nff_writer.h"
@@ -54,15 +55,17 @@ class NffTest : public UniverseTest {
   }
   VLgeomcell *text(const std::string &s, bool merge = true) {
     free_list();
-    VLnffoptions o{&view, 1.0f, merge, nullptr};
-    list = VLnff_readbytes("t.nff", s.data(), s.size(), &o);
+    VLloadoptions o = load_options("t.nff", 1.0f, merge);
+    o.view = &view;
+    list = VLnff_readbytes(s.data(), s.size(), &o);
     return list;
   }
   VLgeomcell *binary(const std::string &s, bool merge = true, VLportal **portals = nullptr) {
     free_list();
-    VLnffoptions o{&view, 1.0f, merge, portals};
-    list = VLbnff_readbytes("t.bnff", reinterpret_cast<const unsigned char *>(s.data()),
-                            s.size(), &o);
+    VLloadoptions o = load_options("t.bnff", 1.0f, merge);
+    o.view = &view;
+    o.portals = portals;
+    list = VLbnff_readbytes(s.data(), s.size(), &o);
     return list;
   }
   void free_list(void) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/load_options.h"
 #include "support/image_fixtures.h"
 #include "support/messages.h"
 #include "support/nff_writer.h"
@@ -87,16 +88,25 @@ class ObjTest : public UniverseTest {
     if (g) VLgeometry_delete(g);
     g = nullptr;
   }
+  /* The one geometry of a reader's list (the cell is freed). */
+  VLgeometry *take(VLgeomcell *list) {
+    if (!list) return nullptr;
+    EXPECT_EQ(list->next, nullptr);
+    g = list->geometry;
+    free(list);
+    return g;
+  }
   /* An OBJ text read as the file name in the scratch folder. */
   VLgeometry *obj(const std::string &text, const std::string &name = "m.obj") {
     drop();
-    g = VLobj_readbytes((dir + "/" + name).c_str(), text.data(), text.size(), 1.0f);
-    return g;
+    std::string path = dir + "/" + name;
+    VLloadoptions o = load_options(path.c_str());
+    return take(VLobj_readbytes(text.data(), text.size(), &o));
   }
   VLgeometry *g3(const std::string &text, float scale = 1.0f) {
     drop();
-    g = VL3dg1_readbytes("t.3dg1", text.data(), text.size(), scale);
-    return g;
+    VLloadoptions o = load_options("t.3dg1", scale);
+    return take(VL3dg1_readbytes(text.data(), text.size(), &o));
   }
   Unset models{"VLMODELS"}, images{"VLIMAGES"};
   std::string dir;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/load_options.h"
 #include "support/messages.h"
 #include "support/nff_writer.h"
 #include "support/process.h"
@@ -52,7 +53,8 @@ class SlpTest : public UniverseTest {
   }
   VLgeomcell *read(const std::string &s, float scale = 1.0f) {
     free_list();
-    list = VLslp_readbytes("t.slp", s.data(), s.size(), scale);
+    VLloadoptions o = load_options("t.slp", scale);
+    list = VLslp_readbytes(s.data(), s.size(), &o);
     return list;
   }
   void free_list(void) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "models/vrml/vrml_internal.h"
+#include "support/served_files.h"
 #include "support/http_server.h"
 #include "support/image_fixtures.h"
 #include "support/messages.h"
@@ -82,21 +83,6 @@ int count_files(const std::string &dir) {
 }
 
 /* Files and URLs served from memory to the reader. */
-struct Served {
-  std::map<std::string, std::string> files;
-  std::vector<std::string> asked;
-  static bool fetch(const char *url, char **data, size_t *size, void *user) {
-    Served *s = static_cast<Served *>(user);
-    s->asked.push_back(url);
-    auto it = s->files.find(url);
-    if (it == s->files.end()) return false;
-    *data = static_cast<char *>(malloc(it->second.size() + 1));
-    memcpy(*data, it->second.data(), it->second.size());
-    *size = it->second.size();
-    return true;
-  }
-};
-
 class VrmlTest : public UniverseTest {
  protected:
   void SetUp() override {
@@ -112,16 +98,26 @@ class VrmlTest : public UniverseTest {
     UniverseTest::TearDown();
   }
   /* The body after the header, read under parent (a fresh Group). */
-  VLnode *load(const std::string &body, const VLvrmloptions *options = nullptr) {
+  VLnode *load(const std::string &body, const VLloadoptions *options = nullptr) {
     std::string file = kHeader + body;
-    return VLvrml_readbytes(parent, "models/w.wrl", file.data(), file.size(), options);
+    VLloadoptions o = options ? *options : VLloadoptions();
+    o.name = "models/w.wrl";
+    o.parent = parent;
+    return VLvrml_readbytes(file.data(), file.size(), &o);
   }
   VLnode *served(const std::string &body) {
-    VLvrmloptions o{Served::fetch, &files, false, 0};
+    VLloadoptions o = files.options();
     return load(body, &o);
   }
+  /* A whole file read under parent. */
+  VLnode *read(const char *name, const std::string &file, const VLloadoptions *options = nullptr) {
+    VLloadoptions o = options ? *options : VLloadoptions();
+    o.name = name;
+    o.parent = parent;
+    return VLvrml_readbytes(file.data(), file.size(), &o);
+  }
   VLnode *parent = nullptr;
-  Served files;
+  ServedFiles files;
 };
 
 /* --- input stage and lexer --- */
@@ -316,7 +312,7 @@ TEST_F(VrmlTest, ASyntaxErrorRemovesEverythingTheFileBuilt) {
   EXPECT_EQ(fired_count(VLM_VRML_FIRST_NODE), 1);
   record_messages();
   std::string bad = "not vrml at all";
-  EXPECT_EQ(VLvrml_readbytes(parent, "x.wrl", bad.data(), bad.size(), nullptr), nullptr);
+  EXPECT_EQ(read("x.wrl", bad), nullptr);
   EXPECT_EQ(fired_count(VLM_VRML_INVALID), 1);
   record_messages();
   EXPECT_EQ(VLvrml_load(parent, "/nonexistent/x.wrl", nullptr, nullptr), nullptr);
@@ -469,7 +465,9 @@ TEST_F(VrmlTest, DoublingCopiesStopAtTheLimit) {
   EXPECT_EQ(VLnode_numchildren(parent), 1);   /* the small world only */
   /* A caller's lower limit. */
   record_messages();
-  VLvrmloptions low{nullptr, nullptr, true, 100};
+  VLloadoptions low = {};
+  low.noinlines = true;
+  low.maxcopies = 100;
   EXPECT_EQ(load(doubling(4), &low), nullptr);
   EXPECT_EQ(fired_count(VLM_VRML_COPY_LIMIT), 1);
 }
@@ -659,7 +657,7 @@ TEST_F(VrmlTest, InlineImagesAndTextureFilesBecomeTextures) {
       "Separator { Texture2 { filename \"bark.jpg\" } Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }"
       " TextureCoordinate2 { point [ 0 0, 1 0, 0 1 ] } Texture2Transform { scaleFactor 2 2 }"
       " IndexedFaceSet { coordIndex [ 0, 1, 2 ] } }");
-  VLnode *b = VLvrml_readbytes(parent, "bark.wrl", world.data(), world.size(), nullptr);
+  VLnode *b = read("bark.wrl", world);
   ASSERT_NE(b, nullptr);
   VLpoly *bp = geometry_of(collect(b, VLNODE_GEOMETRY).at(0))->polys;
   ASSERT_NE(bp->attributes, nullptr);
@@ -673,9 +671,9 @@ TEST_F(VrmlTest, InlineImagesAndTextureFilesBecomeTextures) {
 /* --- inlines and texture URLs served by the caller --- */
 
 TEST_F(VrmlTest, InlinesLoadAfterTheirFileAndAFailedOneStaysEmpty) {
-  files.files["models/a.wrl"] = std::string(kHeader) + "Separator { Cube { } WWWInline { name \"c.wrl\" } }";
-  files.files["models/c.wrl"] = std::string(kHeader) + "Sphere { }";
-  files.files["models/bad.wrl"] = std::string(kHeader) + "Separator { Cube { width }";
+  files["models/a.wrl"] = std::string(kHeader) + "Separator { Cube { } WWWInline { name \"c.wrl\" } }";
+  files["models/c.wrl"] = std::string(kHeader) + "Sphere { }";
+  files["models/bad.wrl"] = std::string(kHeader) + "Separator { Cube { width }";
   VLnode *n = served("Separator { WWWInline { name \"a.wrl\" } WWWInline { name \"missing.wrl\" }"
                      " WWWInline { name \"bad.wrl\" } Cube { } }");
   ASSERT_NE(n, nullptr);
@@ -694,7 +692,7 @@ TEST_F(VrmlTest, InlinesLoadAfterTheirFileAndAFailedOneStaysEmpty) {
   EXPECT_EQ(files.asked[0], "models/a.wrl");
   EXPECT_EQ(files.asked.back(), "models/c.wrl");
   /* A world that includes itself stops at the inline depth limit. */
-  files.files["models/self.wrl"] = std::string(kHeader) + "Separator { WWWInline { name \"self.wrl\" } }";
+  files["models/self.wrl"] = std::string(kHeader) + "Separator { WWWInline { name \"self.wrl\" } }";
   record_messages();
   ASSERT_NE(served("WWWInline { name \"self.wrl\" }"), nullptr);
   EXPECT_EQ(fired_count(VLM_VRML_INLINE_TOO_DEEP), 1);
@@ -709,11 +707,11 @@ TEST_F(VrmlTest, TextureUrlsAreFetchedIntoATemporaryFileThatIsRemoved) {
   std::vector<uint8_t> rgb(8 * 8 * 3, 200);
   Bytes jpeg = jpeg_encode(rgb, 8, 8, 3, false);
   Bytes tga = tga_solid(8, 8, 1, 2, 3);
-  files.files["http://h/t.jpg"] = "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" +
+  files["http://h/t.jpg"] = "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" +
                                   std::string(jpeg.begin(), jpeg.end());
-  files.files["http://h/t.tga"] = std::string(tga.begin(), tga.end());
-  files.files["http://h/gone.gif"] = "HTTP/1.0 404 Not Found\r\n\r\n<HTML>gone</HTML>";
-  files.files["http://h/short.gif"] = "GIF8";
+  files["http://h/t.tga"] = std::string(tga.begin(), tga.end());
+  files["http://h/gone.gif"] = "HTTP/1.0 404 Not Found\r\n\r\n<HTML>gone</HTML>";
+  files["http://h/short.gif"] = "GIF8";
   VLnode *n = served("Separator { Separator { Texture2 { filename \"http://h/t.jpg\" } Cube { } }"
                      " Separator { Texture2 { filename \"http://h/t.tga\" } Cube { } }"
                      " Separator { Texture2 { filename \"http://h/gone.gif\" } Cube { } }"
@@ -885,7 +883,7 @@ TEST_F(VrmlTest, AHostileServerCostsAtMostItsTimeoutAndLeavesNoFile) {
     server.serve_hostile("/t.gif", mode);
     std::string tex = std::string(kHeader) + "Separator { Texture2 { filename \"" +
                       server.url("/t.gif") + "\" } Cube { } }";
-    VLnode *t = VLvrml_readbytes(parent, "t.wrl", tex.data(), tex.size(), nullptr);
+    VLnode *t = read("t.wrl", tex);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(count_files(tmp.path), 0);
   }
@@ -939,10 +937,10 @@ TEST_F(VrmlTest, ManyNamesCamerasLightsAndImagesStayBounded) {
 
 TEST_F(VrmlTest, FilesCutAtEveryOffsetOrWithFlippedBytesNeverBreakTheReader) {
   const std::string good = std::string(kHeader) + kEverything;
-  VLvrmloptions o{Served::fetch, &files, false, 0};
-  ASSERT_NE(VLvrml_readbytes(parent, "w.wrl", good.data(), good.size(), &o), nullptr);
+  VLloadoptions o = files.options("w.wrl");
+  ASSERT_NE(read("w.wrl", good, &o), nullptr);
   for (size_t cut = 0; cut <= good.size(); ++cut) {
-    VLvrml_readbytes(parent, "w.wrl", good.data(), cut, &o);
+    read("w.wrl", good.substr(0, cut), &o);
     VLscene_deleteall(0);
     parent = VLgroupnode_new(nullptr);
   }
@@ -952,7 +950,7 @@ TEST_F(VrmlTest, FilesCutAtEveryOffsetOrWithFlippedBytesNeverBreakTheReader) {
     int flips = 1 + int(rng() % 4);
     for (int k = 0; k < flips; ++k)
       bad[size_t(17 + rng() % (bad.size() - 17))] = char(rng() & 0xff);
-    VLvrml_readbytes(parent, "w.wrl", bad.data(), bad.size(), &o);
+    read("w.wrl", bad, &o);
     if (round % 50 == 0) {
       VLscene_deleteall(0);
       parent = VLgroupnode_new(nullptr);

@@ -7,9 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_universe();
   unsigned long tables = fuzz_tables_before();
-  VLgeometry *g = VL3dg1_readbytes("fuzz", reinterpret_cast<const char *>(data), size,
-                                   size % 2 ? 2.0f : 1.0f);
-  if (g) VLgeometry_delete(g);
+  VLloadoptions options = fuzz_options(size % 2 ? 2.0f : 1.0f);
+  fuzz_delete_geometries(VL3dg1_readbytes(data, size, &options));
   fuzz_drop_tables(tables);
   return 0;
 }

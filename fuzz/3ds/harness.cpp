@@ -8,7 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_universe();
   unsigned long tables = fuzz_tables_before();
-  VLgeomcell *list = VL3ds_readbytes("fuzz", data, size, 1.0f, size % 2 == 0);
+  VLloadoptions options = fuzz_options(1.0f);
+  options.merge = size % 2 == 0;
+  VLgeomcell *list = VL3ds_readbytes(data, size, &options);
   VLuniverse_clear();
   fuzz_delete_geometries(list);
   fuzz_drop_tables(tables);

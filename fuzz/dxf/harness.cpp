@@ -9,10 +9,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_universe();
   VLview view;
-  VLdxfoptions options{&view, 1.0f, size % 2 == 0, 20000};
+  VLloadoptions options = fuzz_options(1.0f);
+  options.merge = size % 2 == 0;
+  options.view = &view;
+  options.maxpolygons = 20000;
   unsigned long tables = fuzz_tables_before();
-  VLgeomcell *list =
-      VLdxf_readbytes("fuzz", reinterpret_cast<const char *>(data), size, &options);
+  VLgeomcell *list = VLdxf_readbytes(data, size, &options);
   fuzz_delete_geometries(list);
   fuzz_drop_tables(tables);
   return 0;

@@ -30,9 +30,13 @@ bool serve(void *user, const char *, char **data, size_t *size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_universe();
   Input in{data, size};
-  VLfltoptions options{serve, &in, size % 2 == 0};
+  VLloadoptions options = {};
+  options.name = "fuzz/db.flt";
+  options.fetch = serve;
+  options.user = &in;
+  options.longids = size % 2 == 0;
   unsigned long tables = fuzz_tables_before();
-  VLnode *root = VLflt_readbytes("fuzz/db.flt", data, size, &options);
+  VLnode *root = VLflt_readbytes(data, size, &options);
   if (root) VLnode_delete(root);
   VLuniverse_clear();
   fuzz_drop_tables(tables);

@@ -5,8 +5,6 @@
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  fuzz_nff(size, [&](const VLnffoptions *o) {
-    return VLnff_readbytes("fuzz", reinterpret_cast<const char *>(data), size, o);
-  });
+  fuzz_nff(size, [&](const VLloadoptions *o) { return VLnff_readbytes(data, size, o); });
   return 0;
 }

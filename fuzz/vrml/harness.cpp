@@ -16,8 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   unsigned long tables = fuzz_tables_before();
   VLnode *group = VLgroupnode_new(nullptr);
   /* A small copy limit keeps doubling worlds quick. */
-  VLvrmloptions options{nullptr, nullptr, true, 20000};
-  VLvrml_readbytes(group, "fuzz/w.wrl", reinterpret_cast<const char *>(data), size, &options);
+  VLloadoptions options = {};
+  options.name = "fuzz/w.wrl";
+  options.parent = group;
+  options.noinlines = true;
+  options.maxcopies = 20000;
+  VLvrml_readbytes(data, size, &options);
   VLnode_delete(group);
   fuzz_drop_tables(tables);
   VLtexture_deleteall();

@@ -14,6 +14,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "vlx/file.h"  /* VLloadoptions */
+
 struct VLgeomcell;
 struct VLnodecell;
 struct VL3dsdb;
@@ -30,7 +32,7 @@ enum {
  * with _VL3ds_free). VL3DS_BADCHUNK after "_VL3ds_read: could not
  * interpret Chunk\n" or "I found no M3DMAGIC in 3DS file\n"; *db is null
  * then. */
-int _VL3ds_readbytes(const char *path, const uint8_t *data, size_t size, VL3dsdb **db);
+int _VL3ds_readbytes(const char *path, const void *bytes, size_t size, VL3dsdb **db);
 /* The same over the rest of stream (left open). */
 int _VL3ds_read(FILE *stream, VL3dsdb **db);
 /* Frees a database; null is ignored. */
@@ -38,10 +40,9 @@ void _VL3ds_free(VL3dsdb *db);
 
 /* --- geometries: a list in file order (release the cells with free()),
  *     or null after warnings --- */
-/* Every vertex coordinate is multiplied by scale; merge joins every
- * geometry into the first. */
-VLgeomcell *VL3ds_readbytes(const char *path, const uint8_t *data, size_t size, float scale,
-                            bool merge);
+/* Size bytes; the options (vlx/file.h) give the name, the scale and
+ * merging (every geometry into the first). */
+VLgeomcell *VL3ds_readbytes(const void *bytes, size_t size, const VLloadoptions *options);
 /* From stream (its position onwards; left open). Null stream: "Null file
  * pointer into _VL3ds_read_geometries !!\n". A file that does not parse:
  * "Unable to parse 3D Studio file '%s'\n". */

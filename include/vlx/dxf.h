@@ -11,28 +11,20 @@
 #include <stddef.h>
 #include <stdio.h>
 
+#include "vlx/file.h"  /* VLloadoptions, VLview */
+
 struct VLgeomcell;
 struct VLnodecell;
-struct VLview;
-
-/* Reader arguments. */
-struct VLdxfoptions {
-  VLview *view;        /* filled when not null (defaults first) */
-  float scale;         /* vertex coordinates are multiplied by it */
-  bool merge;          /* merge every geometry into the first */
-  /* Most polygons that the drawing may make, INSERT copies included;
-   * 0 means the default (VLDXF_MAXPOLYGONS). */
-  long maxpolygons;
-};
 
 /* The default polygon limit of one drawing. */
 #define VLDXF_MAXPOLYGONS (16L << 20)
 
 /* --- readers: a list of geometries (VLgeomcell, release the cells with
  *     free()), or null after warnings --- */
-/* The drawing in size bytes; path names the file in messages. */
-VLgeomcell *VLdxf_readbytes(const char *path, const char *data, size_t size,
-                            const VLdxfoptions *options);
+/* The drawing in size bytes. The options (vlx/file.h) give the name, the
+ * scale, merging (every geometry into the first), the view to fill and the
+ * polygon limit. */
+VLgeomcell *VLdxf_readbytes(const void *bytes, size_t size, const VLloadoptions *options);
 /* The rest of stream (left open), or the file at path when stream is
  * null; view (may be null) receives the drawing's view. */
 VLgeomcell *VLdxf_read(FILE *stream, const char *path, VLview *view, float scale, bool merge);

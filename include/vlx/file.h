@@ -1,9 +1,15 @@
 /* Model files: the file-type codes that the first bytes of a file select,
- * and the search for a file along a ";"-separated list of directories in
- * an environment variable (VLMODELS for models, VLIMAGES for images).
- * Found names are kept in one buffer, valid until the next search. */
+ * the search for a file along a ";"-separated list of directories in an
+ * environment variable (VLMODELS for models, VLIMAGES for images), and the
+ * options record that every model reader takes. Found names are kept in
+ * one buffer, valid until the next search. */
 #ifndef VLX_FILE_H
 #define VLX_FILE_H
+
+#include <stddef.h>
+
+struct VLnode;
+struct VLportal;
 
 /* File type codes (VLfile_type). 3 and 10 are never produced. */
 enum {
@@ -38,5 +44,53 @@ const char *VLfile_search(const char *name, const char *envname);
 /* VLfile_search along VLMODELS, then, for a name without an extension,
  * with ".nff" appended; null for a null or empty name. */
 const char *VLfile_findmodel(const char *name);
+
+/* --- the model readers' options ---
+ * Every model reader has one core, VL<format>_readbytes(bytes, size,
+ * options), over bytes already in memory; its file and URL entries only
+ * fetch the bytes and call it. Geometry formats give a list of geometries
+ * (VLgeomcell, release the cells with free()), tree formats (VRML,
+ * OpenFlight) a subtree; both give null after warnings. */
+
+/* The view a file names: position (not scaled) and orientation
+ * quaternion (x, y, z, w). */
+struct VLview {
+  float position[3];
+  float orientation[4];
+};
+
+/* Serves the bytes of a file that a model names (a VRML inline, an
+ * OpenFlight external reference or texture attribute file) from the caller
+ * instead of the file system or the network: true with a buffer allocated
+ * with malloc (the reader releases it with free()) in *data and its size
+ * in *size; false when there is no such file. */
+typedef bool (*VLfetchfn)(void *user, const char *name, char **data, size_t *size);
+
+/* What a model reader is told. A record of zeros (or a null pointer) asks
+ * for the defaults; each field says which formats read it. */
+struct VLloadoptions {
+  const char *name;     /* every format: names the file in messages and is the
+                           base of the relative names it holds (null: "") */
+  float scale;          /* geometry formats: vertex coordinates are multiplied
+                           by it (0: 1) */
+  bool merge;           /* neutral file, DXF, 3D Studio: merge the geometries
+                           into one (neutral file: unless "distinct") */
+  VLview *view;         /* neutral file, DXF: filled with the file's view
+                           (defaults first) when not null */
+  VLportal **portals;   /* neutral file: not null: portal polygons ("-name")
+                           become portal records of the universe and
+                           *portals the first one made (null if none) */
+  long maxpolygons;     /* DXF: most polygons the drawing may make, INSERT
+                           copies included (0: VLDXF_MAXPOLYGONS) */
+  long maxcopies;       /* VRML: most nodes, vertices and polygons that USE
+                           copies may make in one file (0: VLVRML_MAXCOPIES) */
+  bool noinlines;       /* VRML: Inline nodes are made but not loaded */
+  bool longids;         /* OpenFlight: name groups by their long ID records */
+  VLnode *parent;       /* VRML: the subtree goes under it (null: the orphan
+                           holder); OpenFlight: always the orphan holder */
+  VLfetchfn fetch;      /* tree formats: serves the files the model names
+                           (null: the file system and, for VRML, the network) */
+  void *user;           /* handed to fetch */
+};
 
 #endif

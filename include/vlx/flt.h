@@ -15,24 +15,16 @@
 
 #include <stddef.h>
 
+#include "vlx/file.h"  /* VLloadoptions */
+
 struct VLnode;
 
-/* Reads a whole file that a database names (an external reference): the
- * bytes in *data (allocated with malloc; the reader frees them) and their
- * number in *size; false when the file cannot be read. */
-typedef bool (*VLflt_fetchfn)(void *user, const char *path, char **data, size_t *size);
-
-struct VLfltoptions {
-  VLflt_fetchfn fetch;  /* null: the file system (and the model search path) */
-  void *user;           /* handed to fetch */
-  bool longids;         /* name groups by their long ID records when present */
-};
-
 /* The subtree of the database in size bytes (a Separator under the orphan
- * holder), or null after warnings. path names the file in messages and is
- * the base of relative external references; options may be null. */
-VLnode *VLflt_readbytes(const char *path, const unsigned char *data, size_t size,
-                        const VLfltoptions *options);
+ * holder), or null after warnings. The options (vlx/file.h) give the name
+ * (in messages, and the base of relative external references), the long-ID
+ * naming and the callback that serves referenced files (null: the file
+ * system and the model search path); options may be null. */
+VLnode *VLflt_readbytes(const void *bytes, size_t size, const VLloadoptions *options);
 /* The database at path (searched by its last name along VLMODELS when it
  * does not open as given); null after "Couldn't load Multigen file". */
 VLnode *VLflt_load(const char *path);

@@ -13,35 +13,19 @@
 #include <stddef.h>
 #include <stdio.h>
 
+#include "vlx/file.h"  /* VLloadoptions, VLview */
+
 struct VLgeomcell;
 struct VLnodecell;
 struct VLportal;
 
-/* The view a file names: position (not scaled) and orientation
- * quaternion (x, y, z, w). */
-struct VLview {
-  float position[3];
-  float orientation[4];
-};
-
-/* Reader arguments shared by both forms. */
-struct VLnffoptions {
-  VLview *view;        /* filled when not null (defaults first) */
-  float scale;         /* every vertex coordinate is multiplied by it */
-  bool merge;          /* merge the geometries into one (unless "distinct") */
-  /* Not null: portal polygons ("-name") become portal records of the
-   * universe, and *portals is set to the first one made (null if none). */
-  VLportal **portals;
-};
-
 /* --- readers: a list of geometries (VLgeomcell, release the cells with
- *     free()), or null after warnings --- */
-/* Text form over size bytes; path names the file in messages. */
-VLgeomcell *VLnff_readbytes(const char *path, const char *data, size_t size,
-                            const VLnffoptions *options);
+ *     free()), or null after warnings. The options (vlx/file.h) give the
+ *     name, scale, merging, the view to fill and the portal list --- */
+/* Text form over size bytes. */
+VLgeomcell *VLnff_readbytes(const void *bytes, size_t size, const VLloadoptions *options);
 /* Binary form over size bytes, starting at the magic. */
-VLgeomcell *VLbnff_readbytes(const char *path, const unsigned char *data, size_t size,
-                             const VLnffoptions *options);
+VLgeomcell *VLbnff_readbytes(const void *bytes, size_t size, const VLloadoptions *options);
 /* The text form from stream (from its position; left open), or from the
  * file at path when stream is null. */
 VLgeomcell *VLnff_read(FILE *stream, const char *path, VLview *view, float scale, bool merge,

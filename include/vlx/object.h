@@ -19,6 +19,7 @@
 #include "vlx/math.h"
 
 struct VLgeometry;
+struct VLgeomcell;
 struct VLnode;
 struct VLpoly;
 struct VLobject;
@@ -97,6 +98,18 @@ VLobject *VLobject_new(VLgeometry *geometry);
  * node that is not a Geometry node, has no geometry, or whose geometry
  * already belongs to an object. */
 VLobject *VLobject_newfromnode(VLnode *geometrynode, int align);
+/* One cell of a list of objects (what universe loading installs from an
+ * SLP file). */
+struct VLobjectcell {
+  VLobject *object;
+  VLobjectcell *next;
+};
+/* An object of the universe for each geometry of the list, each under a
+ * Geometry node named after it (align: flag, as for VLobject_newfromnode);
+ * the objects in reverse order of the geometries (release the cells with
+ * free()), or null. The list's cells are freed; a geometry that gives no
+ * object is deleted. */
+VLobjectcell *_VLobject_fromgeometries(VLgeomcell *list, int flag);
 /* Removes it from the universe's list, deletes its node (and the node's
  * subtree) and the motion links that move it, drops its geometry reference
  * and frees it. Null is ignored. */

@@ -11,23 +11,20 @@
 #include <stddef.h>
 #include <stdio.h>
 
-struct VLgeomcell;
-struct VLobject;
+#include "vlx/file.h"    /* VLloadoptions */
+#include "vlx/object.h"  /* VLobjectcell */
 
-/* One cell of a list of objects (what universe loading installs). */
-struct VLobjectcell {
-  VLobject *object;
-  VLobjectcell *next;
-};
+struct VLgeomcell;
 
 /* Most vertices and most normals a facet keeps; further ones are ignored
  * (with a warning). */
 enum { VLSLP_MAXFACETVERTICES = 10 };
 
 /* The geometries of size bytes, one per solid, in file order (release the
- * cells with free()); null when none was completed. Every coordinate is
- * multiplied by scale unless it is exactly 1. */
-VLgeomcell *VLslp_readbytes(const char *path, const char *data, size_t size, float scale);
+ * cells with free()); null when none was completed. The options give the
+ * name and the scale: every coordinate is multiplied by it unless it is
+ * exactly 1. */
+VLgeomcell *VLslp_readbytes(const void *bytes, size_t size, const VLloadoptions *options);
 /* The same from stream (its position onwards; left open); arg is unused. */
 VLgeomcell *VLslp_read_geometries(FILE *stream, const char *path, float scale, int arg);
 /* Each geometry made an object of the universe (align: flag, as for

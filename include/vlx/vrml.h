@@ -10,21 +10,9 @@
 
 #include <stddef.h>
 
+#include "vlx/file.h"  /* VLloadoptions */
+
 struct VLnode;
-
-/* Serves the bytes of a file or URL that a world names (its inlines) from
- * the caller instead of the file system or the network: true with a
- * VLmalloc'd buffer (released by the reader with free()) in *data and its
- * size in *size, false when there is no such file. */
-typedef bool (*VLvrml_fetchfn)(const char *url, char **data, size_t *size, void *user);
-
-struct VLvrmloptions {
-  VLvrml_fetchfn fetch;   /* null: files and URLs are opened directly */
-  void *user;             /* handed to fetch */
-  bool noinlines;         /* true: Inline nodes are made but not loaded */
-  long maxcopies;         /* most nodes, vertices and polygons that USE copies
-                             may make in one file; 0: VLVRML_MAXCOPIES */
-};
 
 /* Most nodes, vertices and polygons that one file's USE copies (made
  * under another material) may add up to: about a second of copying and
@@ -43,9 +31,11 @@ enum { VLVRML_MAXINLINEDEPTH = 16, VLVRML_MAXINLINES = 4096 };
  * File (%s)", a syntax error). */
 VLnode *VLvrml_load(VLnode *parent, const char *path, const char *base, VLnode *material);
 
-/* The same over a file already in memory; name labels the messages and is
- * the base of relative names. options may be null. */
-VLnode *VLvrml_readbytes(VLnode *parent, const char *name, const char *data, size_t size,
-                         const VLvrmloptions *options);
+/* The same over a file already in memory. The options (vlx/file.h; may be
+ * null) give the parent, the name (in messages, and the base of relative
+ * names), the callback that serves the files and URLs the world names
+ * (null: they are opened directly), whether inlines are loaded and the
+ * copy limit. */
+VLnode *VLvrml_readbytes(const void *bytes, size_t size, const VLloadoptions *options);
 
 #endif

@@ -235,3 +235,27 @@ void _VLuniverse_deletecontent(VLuniverse *u) {
   u->holder = nullptr;
 }
 
+
+VLobjectcell *_VLobject_fromgeometries(VLgeomcell *list, int flag) {
+  VLobjectcell *objects = nullptr;
+  while (list) {
+    VLgeomcell *next = list->next;
+    VLgeometry *g = list->geometry;
+    VLnode *n = VLgeometrynode_new(nullptr, g);
+    if (n) VLnode_setname(n, g->name);
+    VLobject *o = n ? VLobject_newfromnode(n, flag) : nullptr;
+    if (o) {
+      VLobjectcell *c = static_cast<VLobjectcell *>(VLmalloc(sizeof(VLobjectcell)));
+      c->object = o;
+      c->next = objects;
+      objects = c;
+    } else if (n) {
+      VLnode_delete(n);
+    } else {
+      VLgeometry_delete(g);
+    }
+    free(list);
+    list = next;
+  }
+  return objects;
+}

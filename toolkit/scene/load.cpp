@@ -1,10 +1,10 @@
 /* Loading a model file into the scene graph: the file is found along
- * VLMODELS, its type comes from its first bytes, and one table maps each
- * type to its reader: geometry readers give lists of geometries that
- * become Geometry nodes under the parent, tree readers (VRML, OpenFlight)
- * give a subtree. A format whose reader is not built into the toolkit yet
- * gives a warning and nothing. Light files go to the light reader; the old
- * binary formats and material files are refused. */
+ * VLMODELS, its type comes from its first bytes, and the model reader
+ * table (scene/readers.h) gives its reader: geometry readers give lists of
+ * geometries that become Geometry nodes under the parent, tree readers
+ * (VRML, OpenFlight) give a subtree. A type whose reader is not built into
+ * the toolkit gives a warning and nothing. Light files go to the light
+ * reader; the old binary formats and material files are refused. */
 #include <stdlib.h>
 #include <string.h>
 
@@ -12,20 +12,14 @@
 
 #include "core/messages.h"
 #include "geometry/mtable_internal.h"
+#include "scene/readers.h"
 #include "scene/scene_internal.h"
 #include "scene/state.h"
 #include "vlx/diag.h"
 #include "vlx/file.h"
-#include "vlx/dxf.h"
-#include "vlx/flt.h"
 #include "vlx/geometry.h"
 #include "vlx/light.h"
-#include "vlx/3ds.h"
-#include "vlx/nff.h"
-#include "vlx/obj.h"
 #include "vlx/node.h"
-#include "vlx/slp.h"
-#include "vlx/vrml.h"
 
 namespace {
 
@@ -33,95 +27,17 @@ namespace {
 const float kMinScale = 1e-20f;
 const char kUrlPrefix[] = "http://";
 
-typedef VLgeomcell *(*VLgeomreader)(FILE *stream, const char *path, float scale);
-typedef VLnode *(*VLtreereader)(VLnode *parent, const char *path);
-
-struct VLreaderentry {
-  int type;
-  const char *format;       /* named in the "not built yet" warning */
-  VLgeomreader geometry;    /* a geometry format, null when not built */
-  VLtreereader tree;        /* a subtree format, null when not built */
-  bool isgeometry;
-};
-
-/* Scene loading merges a file's geometries and collects no portals. */
-VLgeomcell *read_nff(FILE *stream, const char *path, float scale) {
-  return VLnff_read(stream, path, nullptr, scale, true, nullptr);
-}
-
-/* OpenFlight gives a subtree under the orphan holder; VLnode_load attaches
- * it. */
-VLnode *read_flt(VLnode *parent, const char *path) {
-  (void)parent;
-  return VLflt_load(path);
-}
-
-VLgeomcell *read_bnff(FILE *stream, const char *path, float scale) {
-  return VLbnff_read(stream, path, nullptr, scale, true, nullptr);
-}
-
-VLgeomcell *read_dxf(FILE *stream, const char *path, float scale) {
-  return VLdxf_read(stream, path, nullptr, scale, true);
-}
-
-/* Each mesh object of a 3D Studio file keeps its own node (and name). */
-VLgeomcell *read_3ds(FILE *stream, const char *path, float scale) {
-  return _VL3ds_read_geometries(stream, path, scale, false);
-}
-
-VLgeomcell *read_slp(FILE *stream, const char *path, float scale) {
-  return VLslp_read_geometries(stream, path, scale, 0);
-}
-
-/* A one-geometry reader's result as a list of one cell. */
-VLgeomcell *one_cell(VLgeometry *g) {
-  if (!g) return nullptr;
-  VLgeomcell *c = static_cast<VLgeomcell *>(VLmalloc(sizeof(VLgeomcell)));
-  c->geometry = g;
-  c->next = nullptr;
-  return c;
-}
-
-VLgeomcell *read_obj(FILE *stream, const char *path, float scale) {
-  return one_cell(VLobj_read(stream, path, scale));
-}
-
-VLgeomcell *read_3dg1(FILE *stream, const char *path, float scale) {
-  return one_cell(VL3dg1_read(stream, path, scale));
-}
-
-/* A VRML world resolves its relative names against its own path. */
-VLnode *read_vrml(VLnode *parent, const char *path) {
-  return VLvrml_load(parent, path, path, nullptr);
-}
-
-/* Every format a file type can name. */
-const VLreaderentry kReaders[] = {
-    {VLFILE_DXF, "DXF", read_dxf, nullptr, true},
-    {VLFILE_NFF, "neutral file", read_nff, nullptr, true},
-    {VLFILE_OBJ, "Wavefront OBJ", read_obj, nullptr, true},
-    {VLFILE_3DG1, "3DG1", read_3dg1, nullptr, true},
-    {VLFILE_3DS, "3D Studio", read_3ds, nullptr, true},
-    {VLFILE_BNFF, "binary neutral file", read_bnff, nullptr, true},
-    {VLFILE_SLP, "SLP", read_slp, nullptr, true},
-    {VLFILE_FLT, "OpenFlight", nullptr, read_flt, false},
-    {VLFILE_VRML, "VRML", nullptr, read_vrml, false},
-};
-
-const VLreaderentry *reader_of(int type) {
-  for (const VLreaderentry &e : kReaders)
-    if (e.type == type) return &e;
-  return nullptr;
-}
-
 /* A subtree reader's result, or null after the "not built" warning. */
 VLnode *read_tree(int type, VLnode *parent, const char *path) {
-  const VLreaderentry *e = reader_of(type);
-  if (!e->tree) {
+  const VLmodelreader *e = _VLmodel_reader(type);
+  if (!e->treefile) {
     VLMSG(LOAD_NO_READER, e->format, path);
     return nullptr;
   }
-  return e->tree(parent, path);
+  VLloadoptions options = {};
+  options.name = path;
+  options.parent = parent;
+  return e->treefile(&options);
 }
 
 /* The light reader attaches to the parent (the orphan holder for none);
@@ -160,13 +76,9 @@ VLnode *load_geometry(VLnode *parent, const char *path, int type, float scale) {
 }
 
 bool is_geometry_type(int type) {
-  const VLreaderentry *e = reader_of(type);
-  return e && e->isgeometry;
+  const VLmodelreader *e = _VLmodel_reader(type);
+  return e && !e->treefile && !e->treebytes;
 }
-
-}  // namespace
-
-namespace {
 
 VLnode *load_any(VLnode *parent, const char *name, float scale) {
   if (!name) return nullptr;
@@ -245,10 +157,14 @@ VLgeomcell *VLgeometry_load(FILE *stream, const char *name, int type,
     VLMSG(LOAD_UNKNOWN_TYPECODE, type, name);
     return nullptr;
   }
-  const VLreaderentry *e = reader_of(type);
+  const VLmodelreader *e = _VLmodel_reader(type);
   VLgeomcell *list = nullptr;
-  if (e->geometry)
-    list = e->geometry(stream, name, scale);
+  VLloadoptions options = {};
+  options.name = name;
+  options.scale = scale;
+  options.merge = e->merge;
+  if (e->stream)
+    list = e->stream(stream, &options);
   else
     VLMSG(LOAD_NO_READER, e->format, name);
   fclose(stream);

@@ -22,17 +22,13 @@
 #include "universe/universe_state.h"
 #include "universe/tasks.h"
 #include "universe/universe_internal.h"
-#include "vlx/3ds.h"
+#include "scene/readers.h"
 #include "vlx/diag.h"
-#include "vlx/dxf.h"
 #include "vlx/file.h"
 #include "vlx/geometry.h"
-#include "vlx/nff.h"
-#include "vlx/obj.h"
 #include "vlx/object.h"
 #include "vlx/node.h"
 #include "vlx/renderer.h"
-#include "vlx/slp.h"
 #include "vlx/universe.h"
 #include "vlx/window.h"
 
@@ -220,8 +216,8 @@ void install_objects(VLnodecell *nodes) {
   }
 }
 
-/* Holders for the objects an SLP file gave; false when none. */
-bool install_slp(VLobjectcell *objects) {
+/* Holders for the objects a file's geometries became; false when none. */
+bool install_objectlist(VLobjectcell *objects) {
   bool any = objects != nullptr;
   while (objects) {
     VLobjectcell *next = objects->next;
@@ -232,55 +228,29 @@ bool install_slp(VLobjectcell *objects) {
   return any;
 }
 
-/* A one-geometry reader's result as one Geometry node (under the orphan
- * holder, named after the geometry) in a list of one cell; null for none. */
-VLnodecell *one_node(VLgeometry *g) {
-  if (!g) return nullptr;
-  VLnode *n = VLgeometrynode_new(nullptr, g);
-  if (!n) {
-    VLgeometry_delete(g);
-    return nullptr;
-  }
-  VLnode_setname(n, g->name);
-  VLnodecell *c = static_cast<VLnodecell *>(VLmalloc(sizeof(VLnodecell)));
-  c->node = n;
-  c->next = nullptr;
-  return c;
-}
-
-/* The content of an open universe file by its type; false when none. */
+/* The content of an open universe file by its type, read through the model
+ * reader table; false when none. */
 bool read_universe(FILE *stream, const char *path, int type, float scale) {
+  if (type == VLFILE_OLDBIN1 || type == VLFILE_OLDBIN2) {
+    VLMSG(OLD_BINARY);
+    return false;
+  }
+  const VLmodelreader *e = _VLmodel_reader(type);
+  if (!e || !e->stream) {
+    VLMSG(UNKNOWN_FILETYPE, path);
+    return false;
+  }
   VLview view;
   VLportal *portals = nullptr;
-  VLnodecell *nodes = nullptr;
-  switch (type) {
-    case VLFILE_NFF:
-      nodes = VLnff_load(stream, path, &view, scale, true, &portals, 0);
-      break;
-    case VLFILE_BNFF:
-      nodes = VLbnff_load(stream, path, &view, scale, true, &portals, 0);
-      break;
-    case VLFILE_DXF:
-      nodes = VLdxf_load(stream, path, &view, scale, true, 0);
-      break;
-    case VLFILE_3DS:
-      nodes = VL3ds_load(stream, path, scale, false, 0);
-      break;
-    case VLFILE_SLP:
-      return install_slp(VLslp_read_objects(stream, path, scale, 0, 0));
-    case VLFILE_OBJ:
-      nodes = one_node(VLobj_read(stream, path, scale));
-      break;
-    case VLFILE_3DG1:
-      nodes = one_node(VL3dg1_read(stream, path, scale));
-      break;
-    case VLFILE_OLDBIN1: case VLFILE_OLDBIN2:
-      VLMSG(OLD_BINARY);
-      return false;
-    default:
-      VLMSG(UNKNOWN_FILETYPE, path);
-      return false;
-  }
+  VLloadoptions options = {};
+  options.name = path;
+  options.scale = scale;
+  options.merge = e->merge;
+  options.view = &view;
+  options.portals = &portals;
+  VLgeomcell *list = e->stream(stream, &options);
+  if (e->objects) return install_objectlist(_VLobject_fromgeometries(list, 0));
+  VLnodecell *nodes = _VLnode_fromgeometries(list, 0);
   if (!nodes) return false;
   install_objects(nodes);
   return true;

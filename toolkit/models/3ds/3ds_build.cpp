@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "geometry/cells.h"
 #include "core/messages.h"
 #include "models/3ds/3ds_internal.h"
 #include "vlx/diag.h"
@@ -288,22 +289,8 @@ VLgeometry *make_geometry(Build &b, const VL3dsmesh &m) {
 }
 
 VLgeomcell *make_list(const std::vector<VLgeometry *> &geometries, bool merge) {
-  VLgeomcell *head = nullptr, **tail = &head;
-  for (VLgeometry *g : geometries) {
-    VLgeomcell *c = static_cast<VLgeomcell *>(VLmalloc(sizeof(VLgeomcell)));
-    c->geometry = g;
-    c->next = nullptr;
-    *tail = c;
-    tail = &c->next;
-  }
-  if (geometries.size() > 1 && merge) {
-    VLgeometry_merge(head);
-    while (head->next) {
-      VLgeomcell *next = head->next->next;
-      free(head->next);
-      head->next = next;
-    }
-  }
+  VLgeomcell *head = _VLgeomcells_make(geometries.data(), geometries.size());
+  if (merge) _VLgeomcells_merge(head);
   return head;
 }
 

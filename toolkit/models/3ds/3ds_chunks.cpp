@@ -121,7 +121,8 @@ float _VL3ds_float(VLbytecursor &c) {
   return f;
 }
 
-int _VL3ds_readbytes(const char *path, const uint8_t *data, size_t size, VL3dsdb **db) {
+int _VL3ds_readbytes(const char *path, const void *bytes, size_t size, VL3dsdb **db) {
+  const uint8_t *data = static_cast<const uint8_t *>(bytes);
   if (!db) return VL3DS_BADCHUNK;
   *db = nullptr;
   VL3dsdb *made = new VL3dsdb;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "readers/bytes/byte_cursor.h"
+#include "readers/bytes/loadoptions.h"
 #include "vlx/3ds.h"
 
 /* Chunk tags. */

@@ -10,15 +10,14 @@
 #include "vlx/geometry.h"
 #include "vlx/node.h"
 
-VLgeomcell *VL3ds_readbytes(const char *path, const uint8_t *data, size_t size, float scale,
-                            bool merge) {
-  if (!path) path = "";
+VLgeomcell *VL3ds_readbytes(const void *bytes, size_t size, const VLloadoptions *options) {
+  VLloadoptions o = _VLloadoptions_take(options);
   VL3dsdb *db = nullptr;
-  if (_VL3ds_readbytes(path, data, size, &db) != VL3DS_OK) {
-    VLMSG(TDS_CANT_PARSE, path);
+  if (_VL3ds_readbytes(o.name, static_cast<const uint8_t *>(bytes), size, &db) != VL3DS_OK) {
+    VLMSG(TDS_CANT_PARSE, o.name);
     return nullptr;
   }
-  VLgeomcell *list = _VL3ds_geometries(*db, path, scale, merge);
+  VLgeomcell *list = _VL3ds_geometries(*db, o.name, o.scale, o.merge);
   _VL3ds_free(db);
   return list;
 }
@@ -31,8 +30,11 @@ VLgeomcell *_VL3ds_read_geometries(FILE *stream, const char *path, float scale, 
   char *bytes = nullptr;
   size_t size = 0;
   if (!_VLfetch_warned(path, stream, &bytes, &size)) return nullptr;
-  VLgeomcell *list =
-      VL3ds_readbytes(path, reinterpret_cast<const uint8_t *>(bytes), size, scale, merge);
+  VLloadoptions options = {};
+  options.name = path;
+  options.scale = scale;
+  options.merge = merge;
+  VLgeomcell *list = VL3ds_readbytes(bytes, size, &options);
   free(bytes);
   return list;
 }

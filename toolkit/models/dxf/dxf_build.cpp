@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <set>
 
+#include "geometry/cells.h"
 #include "core/messages.h"
 #include "models/dxf/dxf_internal.h"
 #include "vlx/diag.h"
@@ -204,22 +205,8 @@ bool expand(Builder &b, const VLdxfinsert &in, const Placement &p, int colour) {
 }
 
 VLgeomcell *make_list(Builder &b) {
-  VLgeomcell *head = nullptr, **tail = &head;
-  for (VLgeometry *g : b.geometries) {
-    VLgeomcell *c = static_cast<VLgeomcell *>(VLmalloc(sizeof(VLgeomcell)));
-    c->geometry = g;
-    c->next = nullptr;
-    *tail = c;
-    tail = &c->next;
-  }
-  if (head && head->next && b.r.options->merge) {
-    VLgeometry_merge(head);
-    while (head->next) {
-      VLgeomcell *next = head->next->next;
-      free(head->next);
-      head->next = next;
-    }
-  }
+  VLgeomcell *head = _VLgeomcells_make(b.geometries.data(), b.geometries.size());
+  if (b.r.options->merge) _VLgeomcells_merge(head);
   return head;
 }
 

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "readers/bytes/loadoptions.h"
 #include "vlx/dxf.h"
 
 struct VLview;
@@ -156,7 +157,7 @@ struct VLdxfvertex {
 /* The file being read. */
 struct VLdxfreader {
   const char *path;
-  const VLdxfoptions *options;
+  const VLloadoptions *options;
   VLdxfscanner scan;
   VLdxfpair cur;
   bool failed = false;                 /* syntax error or a limit reached */
@@ -177,7 +178,7 @@ struct VLdxfreader {
   bool hasview = false;
   VLdxfp3 viewtarget = {0, 0, 0}, viewdir = {0, 0, 0};
 
-  VLdxfreader(const char *p, const VLdxfoptions *o, const char *data, size_t size)
+  VLdxfreader(const char *p, const VLloadoptions *o, const char *data, size_t size)
       : path(p), options(o), scan(data, size) {}
 };
 

@@ -44,18 +44,19 @@ void set_view(const VLdxfreader &r, VLview *view) {
 
 }  // namespace
 
-VLgeomcell *VLdxf_readbytes(const char *path, const char *data, size_t size,
-                            const VLdxfoptions *options) {
-  if (!options || (!data && size > 0)) return nullptr;
-  reset_view(options->view);
-  VLdxfreader r(path ? path : "", options, data, size);
+VLgeomcell *VLdxf_readbytes(const void *bytes, size_t size, const VLloadoptions *options) {
+  const char *data = static_cast<const char *>(bytes);
+  if (!data && size > 0) return nullptr;
+  VLloadoptions o = _VLloadoptions_take(options);
+  reset_view(o.view);
+  VLdxfreader r(o.name, &o, data, size);
   r.blocks.emplace_back(new VLdxfblock);
   r.blocks[0]->name = "world";
   r.block = r.blocks[0].get();
   if (!_VLdxf_parse(r)) return nullptr;
   if (r.openignored) VLMSG(DXF_OPEN_POLYLINES, r.openignored);
   if (r.ignored3d) VLMSG(DXF_POLYLINES_3D, r.ignored3d);
-  set_view(r, options->view);
+  set_view(r, o.view);
   return _VLdxf_build(r);
 }
 
@@ -63,8 +64,12 @@ VLgeomcell *VLdxf_read(FILE *stream, const char *path, VLview *view, float scale
   char *bytes = nullptr;
   size_t size = 0;
   if (!_VLfetch_warned(path, stream, &bytes, &size)) return nullptr;
-  VLdxfoptions options{view, scale, merge, 0};
-  VLgeomcell *list = VLdxf_readbytes(path, bytes, size, &options);
+  VLloadoptions options = {};
+  options.name = path;
+  options.scale = scale;
+  options.merge = merge;
+  options.view = view;
+  VLgeomcell *list = VLdxf_readbytes(bytes, size, &options);
   free(bytes);
   return list;
 }

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "readers/bytes/byte_cursor.h"
+#include "readers/bytes/fetch.h"
+#include "readers/bytes/loadoptions.h"
 #include "vlx/flt.h"
 #include "vlx/math.h"
 
@@ -63,7 +65,7 @@ struct FltTexture {
 
 /* One reader call and the external references it follows. */
 struct FltSession {
-  VLfltoptions options;
+  VLloadoptions options;          /* the caller's, with the defaults */
   std::string top;                 /* the file first asked for */
   std::vector<std::string> open;   /* keys of the files being read */
   int refs = 0;                    /* external files read so far */

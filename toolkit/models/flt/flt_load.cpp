@@ -32,13 +32,6 @@ void axis_matrix(VLm4 *m) {
   memcpy(m->m, kAxis, sizeof kAxis);
 }
 
-bool fetch(const FltSession &s, const std::string &path, char **data, size_t *size) {
-  *data = nullptr;
-  *size = 0;
-  if (s.options.fetch) return s.options.fetch(s.options.user, path.c_str(), data, size);
-  return _VLfetch_file(path.c_str(), data, size) == VLFETCH_OK;
-}
-
 /* The name an external reference record holds: the file part (a node
  * name in angle brackets is dropped), "\\" read as "/". */
 std::string reference_file(const char *field) {
@@ -61,7 +54,7 @@ bool find_reference(const FltFile &f, const std::string &file, std::string *path
     if (const char *found = VLfile_search(base.c_str(), "VLMODELS")) tries.push_back(found);
   }
   for (const std::string &t : tries)
-    if (fetch(*f.session, t, data, size)) {
+    if (_VLfetch_named(f.session->options, t.c_str(), data, size)) {
       *path = t;
       return true;
     }
@@ -149,13 +142,12 @@ VLnode *_VLflt_readfile(FltSession &s, const std::string &path, const std::strin
   return root;
 }
 
-VLnode *VLflt_readbytes(const char *path, const unsigned char *data, size_t size,
-                        const VLfltoptions *options) {
+VLnode *VLflt_readbytes(const void *bytes, size_t size, const VLloadoptions *options) {
   FltSession s;
-  s.options = options ? *options : VLfltoptions{nullptr, nullptr, false};
-  s.top = path ? path : "";
+  s.options = _VLloadoptions_take(options);
+  s.top = s.options.name;
   std::string key = s.options.fetch ? _VLflt_normalise(s.top) : _VLflt_key(s.top);
-  return _VLflt_readfile(s, s.top, key, data, size, true);
+  return _VLflt_readfile(s, s.top, key, static_cast<const unsigned char *>(bytes), size, true);
 }
 
 VLnode *VLflt_load(const char *path) {
@@ -174,7 +166,11 @@ VLnode *VLflt_load(const char *path) {
   }
   VLnode *root = nullptr;
   if (status != VLFETCH_OK) VLMSG(FLT_CANT_OPEN, path);
-  else root = VLflt_readbytes(found.c_str(), reinterpret_cast<unsigned char *>(data), size, nullptr);
+  else {
+    VLloadoptions options = {};
+    options.name = found.c_str();
+    root = VLflt_readbytes(data, size, &options);
+  }
   free(data);
   if (!root) VLMSG(FLT_CANT_LOAD, path);
   return root;

@@ -71,14 +71,6 @@ void colour_entry(const VLmtable *t, std::vector<float> &values, const uint8_t r
   }
 }
 
-/* Whole file bytes through the session's fetch (or the file system). */
-bool fetch(const FltSession &s, const std::string &path, char **data, size_t *size) {
-  *data = nullptr;
-  *size = 0;
-  if (s.options.fetch) return s.options.fetch(s.options.user, path.c_str(), data, size);
-  return _VLfetch_file(path.c_str(), data, size) == VLFETCH_OK;
-}
-
 /* The first bytes of the texture's attribute file; false when none. */
 bool read_attr(const FltFile &f, const std::string &name, std::string *out) {
   std::string base = name.substr(name.find_last_of('/') + 1);
@@ -90,7 +82,7 @@ bool read_attr(const FltFile &f, const std::string &name, std::string *out) {
   for (const std::string &path : tries) {
     char *data;
     size_t size;
-    if (!fetch(*f.session, path, &data, &size)) continue;
+    if (!_VLfetch_named(f.session->options, path.c_str(), &data, &size)) continue;
     out->assign(data, std::min(size, kAttrBytes));
     free(data);
     return true;

@@ -296,10 +296,9 @@ bool read_geometry(Reader &r) {
   return _VLnff_end(s, r.f) != VLNFF_DISCARDED;
 }
 
-VLgeomcell *read_file(const char *path, const unsigned char *data, size_t size,
-                      const VLnffoptions *options) {
+VLgeomcell *read_file(const unsigned char *data, size_t size, const VLloadoptions *options) {
   Reader r{VLbytecursor(data, data ? size : 0), {}, false};
-  r.f.path = path ? path : "";
+  r.f.path = options->name;
   r.f.options = options;
   _VLnff_resetview(options->view);
   if (r.c.size() < 4) {
@@ -323,10 +322,9 @@ VLgeomcell *read_file(const char *path, const unsigned char *data, size_t size,
 
 }  // namespace
 
-VLgeomcell *VLbnff_readbytes(const char *path, const unsigned char *data, size_t size,
-                             const VLnffoptions *options) {
-  if (!options) return nullptr;
-  return read_file(path, data, size, options);
+VLgeomcell *VLbnff_readbytes(const void *bytes, size_t size, const VLloadoptions *options) {
+  VLloadoptions o = _VLloadoptions_take(options);
+  return read_file(static_cast<const unsigned char *>(bytes), size, &o);
 }
 
 VLgeomcell *VLbnff_read(FILE *stream, const char *path, VLview *view, float scale, bool merge,
@@ -335,8 +333,13 @@ VLgeomcell *VLbnff_read(FILE *stream, const char *path, VLview *view, float scal
   char *bytes = nullptr;
   size_t size = 0;
   if (!_VLfetch_warned(path, stream, &bytes, &size)) return nullptr;
-  VLnffoptions options{view, scale, merge, portals};
-  VLgeomcell *list = read_file(path, reinterpret_cast<unsigned char *>(bytes), size, &options);
+  VLloadoptions options = {};
+  options.name = path;
+  options.scale = scale;
+  options.merge = merge;
+  options.view = view;
+  options.portals = portals;
+  VLgeomcell *list = VLbnff_readbytes(bytes, size, &options);
   free(bytes);
   return list;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "geometry/cells.h"
 #include "core/messages.h"
 #include "models/nff/nff_internal.h"
 #include "vlx/geometry.h"
@@ -210,22 +211,10 @@ VLgeomcell *_VLnff_finish(VLnfffile &f, bool distinct) {
     VLMSG(NFF_NO_GEOMETRIES, f.path);
     return nullptr;
   }
-  VLgeomcell *head = nullptr, **tail = &head;
-  for (VLgeometry *g : f.geometries) {
-    VLgeomcell *c = static_cast<VLgeomcell *>(VLmalloc(sizeof(VLgeomcell)));
-    c->geometry = g;
-    c->next = nullptr;
-    *tail = c;
-    tail = &c->next;
-  }
+  VLgeomcell *head = _VLgeomcells_make(f.geometries.data(), f.geometries.size());
   if (f.geometries.size() > 1 && f.options->merge && !distinct) {
     unify_tables(f);
-    VLgeometry_merge(head);
-    while (head->next) {
-      VLgeomcell *next = head->next->next;
-      free(head->next);
-      head->next = next;
-    }
+    _VLgeomcells_merge(head);
   }
   make_portals(f);
   return head;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "readers/bytes/loadoptions.h"
 #include "vlx/nff.h"
 
 struct VLgeometry;
@@ -60,7 +61,7 @@ struct VLnffgeom {
 /* The file being read. */
 struct VLnfffile {
   const char *path;
-  const VLnffoptions *options;
+  const VLloadoptions *options;
   VLmtable *shared = nullptr;       /* table handed to the next geometry */
   std::vector<VLmtable *> versions; /* shared tables, each a prefix of the next */
   std::vector<VLgeometry *> geometries;

@@ -199,9 +199,9 @@ bool read_geometry(VLnfftext &r) {
   return _VLnff_end(s, r.f) != VLNFF_DISCARDED;
 }
 
-VLgeomcell *read_file(VLtokenizer *t, const char *path, const VLnffoptions *options) {
+VLgeomcell *read_file(VLtokenizer *t, const VLloadoptions *options) {
   VLnfftext r{t, {}, 1.01f, false};
-  r.f.path = path ? path : "";
+  r.f.path = options->name;
   r.f.options = options;
   _VLnff_resetview(options->view);
   if (!read_header(r)) return nullptr;
@@ -212,21 +212,28 @@ VLgeomcell *read_file(VLtokenizer *t, const char *path, const VLnffoptions *opti
 
 }  // namespace
 
-VLgeomcell *VLnff_readbytes(const char *path, const char *data, size_t size,
-                            const VLnffoptions *options) {
-  if (!options) return nullptr;
-  VLtokenizer *t = VLtok_openbytes(path, data, size, "//");
-  VLgeomcell *list = read_file(t, path, options);
+VLgeomcell *VLnff_readbytes(const void *bytes, size_t size, const VLloadoptions *options) {
+  VLloadoptions o = _VLloadoptions_take(options);
+  VLtokenizer *t = VLtok_openbytes(o.name, static_cast<const char *>(bytes), size, "//");
+  VLgeomcell *list = read_file(t, &o);
   VLtok_close(t);
   return list;
 }
 
+/* The tokenizer reads the stream in blocks: the same core as over bytes,
+ * without holding the whole file. */
 VLgeomcell *VLnff_read(FILE *stream, const char *path, VLview *view, float scale, bool merge,
                        VLportal **portals) {
-  VLnffoptions options{view, scale, merge, portals};
-  VLtokenizer *t = VLtok_open(path, stream, "//");
+  VLloadoptions given = {};
+  given.name = path;
+  given.scale = scale;
+  given.merge = merge;
+  given.view = view;
+  given.portals = portals;
+  VLloadoptions o = _VLloadoptions_take(&given);
+  VLtokenizer *t = VLtok_open(o.name, stream, "//");
   if (!t) return nullptr;
-  VLgeomcell *list = read_file(t, path, &options);
+  VLgeomcell *list = read_file(t, &o);
   VLtok_close(t);
   return list;
 }

@@ -14,6 +14,8 @@
 #include <charconv>
 #include <vector>
 
+#include "geometry/cells.h"
+#include "readers/bytes/loadoptions.h"
 #include "core/messages.h"
 #include "readers/bytes/fetch.h"
 #include "vlx/geometry.h"
@@ -233,8 +235,9 @@ void own_table(VLgeometry *g) {
 
 }  // namespace
 
-VLgeometry *VL3dg1_readbytes(const char *path, const char *data, size_t size, float scale) {
-  if (!path) path = "";
+namespace {
+
+VLgeometry *read_list(const char *path, const char *data, size_t size, float scale) {
   if (!data || size < 4 || memcmp(data, kMagic, 4) != 0) {
     char head[5] = {0, 0, 0, 0, 0};
     for (size_t i = 0; data && i < 4 && i < size; ++i)
@@ -279,11 +282,19 @@ VLgeometry *VL3dg1_readbytes(const char *path, const char *data, size_t size, fl
   return VLgeometry_close(g) ? g : nullptr;
 }
 
+}  // namespace
+
+VLgeomcell *VL3dg1_readbytes(const void *bytes, size_t size, const VLloadoptions *options) {
+  VLloadoptions o = _VLloadoptions_take(options);
+  VLgeometry *g = read_list(o.name, static_cast<const char *>(bytes), size, o.scale);
+  return _VLgeomcells_make(&g, g ? 1 : 0);
+}
+
 VLgeometry *VL3dg1_read(FILE *stream, const char *path, float scale) {
   char *bytes = nullptr;
   size_t size = 0;
   if (!_VLfetch_warned(path, stream, &bytes, &size)) return nullptr;
-  VLgeometry *g = VL3dg1_readbytes(path, bytes, size, scale);
+  VLgeometry *g = read_list(path ? path : "", bytes, size, scale);
   free(bytes);
   return g;
 }

@@ -17,6 +17,8 @@
 
 #include <vector>
 
+#include "geometry/cells.h"
+#include "readers/bytes/loadoptions.h"
 #include "core/messages.h"
 #include "readers/bytes/fetch.h"
 #include "models/obj/obj_internal.h"
@@ -455,11 +457,13 @@ std::string _VLobj_folder(const char *path) {
   return slash ? std::string(path, size_t(slash - path)) : std::string();
 }
 
-VLgeometry *VLobj_readbytes(const char *path, const char *data, size_t size, float scale) {
+VLgeomcell *VLobj_readbytes(const void *bytes, size_t size, const VLloadoptions *options) {
+  VLloadoptions o = _VLloadoptions_take(options);
   VLobjreader r;
-  if (!begin_reading(r, path, scale)) return nullptr;
+  if (!begin_reading(r, o.name, o.scale)) return nullptr;
   int32_t lines = 0;
-  return end_reading(r, read_block(r, data, size, &lines));
+  VLgeometry *g = end_reading(r, read_block(r, static_cast<const char *>(bytes), size, &lines));
+  return _VLgeomcells_make(&g, g ? 1 : 0);
 }
 
 VLgeometry *VLobj_read(FILE *stream, const char *path, float scale) {

@@ -11,6 +11,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "geometry/cells.h"
+#include "readers/bytes/loadoptions.h"
 #include "core/messages.h"
 #include "readers/text/tokenizer.h"
 #include "vlx/diag.h"
@@ -147,14 +149,6 @@ const char *next_name(VLtokenizer *t, bool afternamed) {
   return tok && is(tok, "solid") ? VLtok_next(t) : nullptr;
 }
 
-void append(VLgeomcell **&tail, VLgeometry *g) {
-  VLgeomcell *c = static_cast<VLgeomcell *>(VLmalloc(sizeof(VLgeomcell)));
-  c->geometry = g;
-  c->next = nullptr;
-  *tail = c;
-  tail = &c->next;
-}
-
 /* Every solid after the opening "solid". */
 VLgeomcell *read_solids(VLtokenizer *t, float scale) {
   VLgeomcell *head = nullptr, **tail = &head;
@@ -174,7 +168,7 @@ VLgeomcell *read_solids(VLtokenizer *t, float scale) {
     SolidEnd end = read_solid(t, scale, g);
     if (end == kFailed) break;
     if (VLgeometry_close(g)) {
-      append(tail, g);
+      _VLgeomcells_append(tail, g);
       ++count;
     }
     afternamed = end == kEndSolidNamed;
@@ -198,11 +192,11 @@ VLgeomcell *read_tokens(VLtokenizer *t, const char *path, float scale) {
 
 }  // namespace
 
-VLgeomcell *VLslp_readbytes(const char *path, const char *data, size_t size, float scale) {
-  if (!path) path = "";
-  VLMSG(SLP_READ, path);
-  VLtokenizer *t = VLtok_openbytes(path, data, size, kComment);
-  VLgeomcell *list = read_tokens(t, path, scale);
+VLgeomcell *VLslp_readbytes(const void *bytes, size_t size, const VLloadoptions *options) {
+  VLloadoptions o = _VLloadoptions_take(options);
+  VLMSG(SLP_READ, o.name);
+  VLtokenizer *t = VLtok_openbytes(o.name, static_cast<const char *>(bytes), size, kComment);
+  VLgeomcell *list = read_tokens(t, o.name, o.scale);
   VLtok_close(t);
   return list;
 }
@@ -220,26 +214,5 @@ VLgeomcell *VLslp_read_geometries(FILE *stream, const char *path, float scale, i
 
 VLobjectcell *VLslp_read_objects(FILE *stream, const char *path, float scale, int arg,
                                  int flag) {
-  VLgeomcell *list = VLslp_read_geometries(stream, path, scale, arg);
-  VLobjectcell *objects = nullptr;
-  while (list) {
-    VLgeomcell *next = list->next;
-    VLgeometry *g = list->geometry;
-    VLnode *n = VLgeometrynode_new(nullptr, g);
-    if (n) VLnode_setname(n, g->name);
-    VLobject *o = n ? VLobject_newfromnode(n, flag) : nullptr;
-    if (o) {
-      VLobjectcell *c = static_cast<VLobjectcell *>(VLmalloc(sizeof(VLobjectcell)));
-      c->object = o;
-      c->next = objects;
-      objects = c;
-    } else if (n) {
-      VLnode_delete(n);
-    } else {
-      VLgeometry_delete(g);
-    }
-    free(list);
-    list = next;
-  }
-  return objects;
+  return _VLobject_fromgeometries(VLslp_read_geometries(stream, path, scale, arg), flag);
 }

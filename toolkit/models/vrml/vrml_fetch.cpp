@@ -50,7 +50,7 @@ struct Reply {
 
 bool open_reply(VLvrmlstate &c, const std::string &url, Reply &r) {
   if (c.options && c.options->fetch)
-    return c.options->fetch(url.c_str(), &r.data, &r.size, c.options->user);
+    return c.options->fetch(c.options->user, url.c_str(), &r.data, &r.size);
   r.sock = VLurl_open(url.c_str());
   return r.sock >= 0;
 }

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "readers/bytes/loadoptions.h"
 #include "vlx/vrml.h"
 
 struct VLgeometry;
@@ -247,7 +248,7 @@ struct VLvrmlstate {
   int imagecounter = 0;
   int made[3] = {0, 0, 0};          /* inline images, cameras, lights of this file */
   int inlinesloaded = 0;
-  const VLvrmloptions *options = nullptr;
+  const VLloadoptions *options = nullptr;   /* set while a caller serves the files */
 };
 VLvrmlstate &_VLvrml(void);
 

@@ -44,7 +44,7 @@ bool open_source(VLvrmlstate &c, const char *path, const char *data, size_t size
   }
   if (c.options && c.options->fetch) {
     size_t size = 0;
-    if (c.options->fetch(path, &served.data, &size, c.options->user)) {
+    if (c.options->fetch(c.options->user, path, &served.data, &size)) {
       in.mem = served.data ? served.data : "";
       in.memsize = served.data ? size : 0;
       in.mempos = 0;
@@ -160,7 +160,7 @@ void load_inlines(VLvrmlstate &c) {
 }
 
 VLnode *load_world(VLnode *parent, const char *path, const char *base, VLnode *material,
-                   const char *data, size_t size, const VLvrmloptions *options) {
+                   const char *data, size_t size, const VLloadoptions *options) {
   VLvrmlstate &c = _VLvrml();
   c.pending.clear();
   c.imagecounter = 0;
@@ -180,9 +180,10 @@ VLnode *VLvrml_load(VLnode *parent, const char *path, const char *base, VLnode *
   return load_world(parent, path, base, material, nullptr, 0, nullptr);
 }
 
-VLnode *VLvrml_readbytes(VLnode *parent, const char *name, const char *data, size_t size,
-                         const VLvrmloptions *options) {
-  if (!data) return nullptr;
-  if (!name) name = "";
-  return load_world(parent, name, name, nullptr, data, size, options);
+/* The file entry above opens its source (a file, a socket, the caller's
+ * bytes) and runs the same core, so a world reads alike from every one. */
+VLnode *VLvrml_readbytes(const void *bytes, size_t size, const VLloadoptions *options) {
+  if (!bytes) return nullptr;
+  VLloadoptions o = _VLloadoptions_take(options);
+  return load_world(o.parent, o.name, o.name, nullptr, static_cast<const char *>(bytes), size, &o);
 }

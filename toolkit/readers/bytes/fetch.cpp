@@ -11,6 +11,7 @@
 
 #include "core/messages.h"
 #include "vlx/diag.h"
+#include "vlx/file.h"
 
 namespace {
 
@@ -139,4 +140,11 @@ bool _VLfetch_warned(const char *path, FILE *stream, char **data, size_t *size) 
     return false;
   }
   return true;
+}
+
+bool _VLfetch_named(const VLloadoptions &options, const char *name, char **data, size_t *size) {
+  *data = nullptr;
+  *size = 0;
+  if (options.fetch) return options.fetch(options.user, name, data, size);
+  return _VLfetch_file(name, data, size) == VLFETCH_OK;
 }

@@ -34,6 +34,12 @@ int _VLfetch_head(const char *path, void *buffer, size_t cap, size_t *n);
  * position. */
 int _VLfetch_stream(FILE *stream, char **data, size_t *size);
 
+/* The bytes of a file that a model names: through the options' fetch
+ * callback when they have one, else the whole regular file at name. False
+ * (with *data null and *size 0) when there is no such file. */
+struct VLloadoptions;
+bool _VLfetch_named(const VLloadoptions &options, const char *name, char **data, size_t *size);
+
 /* The rest of stream, or the file at path when stream is null, with the
  * readers' two warnings on failure: "File %s is larger than %u bytes" and
  * "Can't open '%s' for input". False after a warning. */

@@ -1,0 +1,16 @@
+/* The options record of the model readers (vlx/file.h) as a reader works
+ * with it: the caller's fields, or the defaults for a null record, with a
+ * name that is never null and a scale that is never 0. */
+#ifndef VLX_READERS_BYTES_LOADOPTIONS_H
+#define VLX_READERS_BYTES_LOADOPTIONS_H
+
+#include "vlx/file.h"
+
+inline VLloadoptions _VLloadoptions_take(const VLloadoptions *given) {
+  VLloadoptions o = given ? *given : VLloadoptions();
+  if (!o.name) o.name = "";
+  if (o.scale == 0.0f) o.scale = 1.0f;
+  return o;
+}
+
+#endif
