@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "models/3ds/3ds_internal.h"
+#include "support/geometry_list.h"
+#include "support/scratch.h"
 #include "support/load_options.h"
 #include "support/image_fixtures.h"
 #include "support/messages.h"
@@ -80,63 +82,31 @@ TdsModel two_material_cube(void) {
   return model;
 }
 
-class TdsTest : public UniverseTest {
+class TdsTest : public QuietUniverseTest {
  protected:
   void SetUp() override {
-    UniverseTest::SetUp();
-    char tmpl[] = "/tmp/vlx_3ds_XXXXXX";
-    dir = mkdtemp(tmpl);
-    save_env("VLIMAGES", oldimages, hadimages);
-    save_env("VLMODELS", oldmodels, hadmodels);
-    setenv("VLIMAGES", dir.c_str(), 1);
+    QuietUniverseTest::SetUp();
     Bytes tga = tga_solid(4, 4, 200, 100, 50);
-    write_file(dir + "/wood.tga", std::string(tga.begin(), tga.end()));
-    CaptureStdout();
-    record_messages();
+    scratch.put("wood.tga", std::string(tga.begin(), tga.end()));
   }
   void TearDown() override {
-    stop_recording();
-    std::string out = GetCapturedStdout();
-    if (HasFailure()) fputs(out.c_str(), stderr);
-    free_list();
-    restore_env("VLIMAGES", oldimages, hadimages);
-    restore_env("VLMODELS", oldmodels, hadmodels);
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-    UniverseTest::TearDown();
-  }
-  static void save_env(const char *name, std::string &value, bool &had) {
-    const char *v = getenv(name);
-    had = v != nullptr;
-    if (v) value = v;
-  }
-  static void restore_env(const char *name, const std::string &value, bool had) {
-    if (had) setenv(name, value.c_str(), 1);
-    else unsetenv(name);
+    geoms.clear();
+    QuietUniverseTest::TearDown();
   }
   VLgeomcell *read(const std::string &bytes, bool merge = false, float scale = 1.0f) {
-    free_list();
     VLloadoptions o = load_options("t.3ds", scale, merge);
-    list = VL3ds_readbytes(bytes.data(), bytes.size(), &o);
-    return list;
+    return geoms.hold(VL3ds_readbytes(bytes.data(), bytes.size(), &o));
   }
-  void free_list(void) {
-    while (list) {
-      VLgeomcell *next = list->next;
-      if (list->geometry) VLgeometry_delete(list->geometry);
-      free(list);
-      list = next;
-    }
-  }
-  int count(void) const {
-    int n = 0;
-    for (VLgeomcell *c = list; c; c = c->next) ++n;
-    return n;
-  }
-  VLgeometry *first(void) { return list ? list->geometry : nullptr; }
-  VLgeomcell *list = nullptr;
-  std::string dir, oldimages, oldmodels;
-  bool hadimages = false, hadmodels = false;
+  void free_list(void) { geoms.clear(); }
+  int count(void) const { return geoms.count(); }
+  VLgeometry *first(void) { return geoms.first(); }
+  ScratchDir scratch{"3ds"};
+  const std::string &dir = scratch.dir;
+  EnvVar images{"VLIMAGES", scratch.dir};
+  /* A test may set VLMODELS: it is restored afterwards. */
+  EnvVar models{"VLMODELS"};
+  GeometryList geoms;
+  VLgeomcell *&list = geoms.list;
 };
 
 int vertex_count(const VLgeometry *g) {

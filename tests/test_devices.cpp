@@ -355,7 +355,6 @@ class SerialTest : public UniverseTest {
  protected:
   void SetUp() override {
     UniverseTest::SetUp();
-    _VLdevices_reset();
     int slave = -1;
     char name[256];
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
@@ -619,7 +618,6 @@ class SoundTest : public UniverseTest {
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     UniverseTest::SetUp();
-    _VLdevices_reset();
     g_ends = 0;
     device = VLsounddevice_open(VLSOUND_WAVEOUT);
     ASSERT_NE(device, nullptr);

@@ -21,6 +21,7 @@
 #include "vlx/renderer.h"
 #include "vlx/universe.h"
 #include "vlx/window.h"
+#include "universe/reset.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ TEST(DisplayBase, StereoPairOnTheDefaultDisplay) {
   EXPECT_EQ(b->y, 0);
   EXPECT_EQ(b->eye, 1);
   VLuniverse_delete();
-  _VLdisplay_reset();
+  _VLtoolkit_reset();
   _VLdevice_usenull(false);
 }
 
@@ -293,7 +294,7 @@ TEST(DisplayBase, NoWindowConfigurationAndGeometryPlacement) {
   }
   testing::internal::GetCapturedStdout();
   VLini_clearresources();
-  _VLdisplay_reset();
+  _VLtoolkit_reset();
   _VLdevice_usenull(false);
 }
 

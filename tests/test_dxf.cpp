@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
+#include "support/geometry_list.h"
 #include "support/load_options.h"
 #include "support/messages.h"
 #include "support/nff_writer.h"
@@ -169,44 +171,24 @@ bool contains(const std::vector<P3> &all, const P3 &p) {
   return false;
 }
 
-class DxfTest : public UniverseTest {
+class DxfTest : public QuietUniverseTest {
  protected:
-  void SetUp() override {
-    UniverseTest::SetUp();
-    CaptureStdout();
-    record_messages();
-  }
   void TearDown() override {
-    stop_recording();
-    std::string out = GetCapturedStdout();
-    if (HasFailure()) fputs(out.c_str(), stderr);
-    free_list();
-    UniverseTest::TearDown();
+    geoms.clear();
+    QuietUniverseTest::TearDown();
   }
   VLgeomcell *read(const std::string &s, bool merge = true, long maxpolygons = 0) {
-    free_list();
     VLloadoptions o = load_options("t.dxf", 1.0f, merge);
     o.view = &view;
     o.maxpolygons = maxpolygons;
-    list = VLdxf_readbytes(s.data(), s.size(), &o);
-    return list;
+    return geoms.hold(VLdxf_readbytes(s.data(), s.size(), &o));
   }
-  void free_list(void) {
-    while (list) {
-      VLgeomcell *next = list->next;
-      if (list->geometry) VLgeometry_delete(list->geometry);
-      free(list);
-      list = next;
-    }
-  }
-  int count(void) const {
-    int n = 0;
-    for (VLgeomcell *c = list; c; c = c->next) ++n;
-    return n;
-  }
-  VLgeometry *first(void) { return list ? list->geometry : nullptr; }
+  void free_list(void) { geoms.clear(); }
+  int count(void) const { return geoms.count(); }
+  VLgeometry *first(void) { return geoms.first(); }
   VLview view;
-  VLgeomcell *list = nullptr;
+  GeometryList geoms;
+  VLgeomcell *&list = geoms.list;
 };
 
 TEST_F(DxfTest, FacesMeetingAtACornerShareItInToolkitAxes) {
@@ -524,22 +506,8 @@ TEST_F(DxfTest, CutOrFlippedDrawingsNeverBreakTheReader) {
 
 /* --- loading through the scene graph and vlxinfo --- */
 
-class DxfFiles {
- public:
-  DxfFiles() {
-    char tmpl[] = "/tmp/vlx_dxf_XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~DxfFiles() {
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-  }
-  std::string put(const std::string &name, const std::string &bytes) {
-    std::string path = dir + "/" + name;
-    EXPECT_TRUE(write_file(path, bytes)) << path;
-    return path;
-  }
-  std::string dir;
+struct DxfFiles : ScratchDir {
+  DxfFiles() : ScratchDir("dxf") {}
 };
 
 TEST_F(DxfTest, NodeLoadGivesOneMergedGeometryNode) {

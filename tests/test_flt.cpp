@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
 #include "support/load_options.h"
 #include "support/served_files.h"
 #include "support/flt_writer.h"
@@ -106,39 +107,14 @@ VLgeometry *geometry_of(VLnode *n) {
   return nullptr;
 }
 
-class FltTest : public UniverseTest {
+class FltTest : public QuietUniverseTest {
  protected:
-  void SetUp() override {
-    UniverseTest::SetUp();
-    char tmpl[] = "/tmp/vlx_flt_XXXXXX";
-    dir = mkdtemp(tmpl);
-    for (const char *v : {"VLIMAGES", "VLMODELS"}) {
-      const char *old = getenv(v);
-      saved[v] = old ? old : "";
-      had[v] = old != nullptr;
-      unsetenv(v);
-    }
-    CaptureStdout();
-    record_messages();
-  }
   void TearDown() override {
-    stop_recording();
-    std::string out = GetCapturedStdout();
-    if (HasFailure()) fputs(out.c_str(), stderr);
     for (VLnode *n : made) VLnode_delete(n);
-    for (auto &v : had)
-      if (v.second) setenv(v.first.c_str(), saved[v.first].c_str(), 1);
-      else unsetenv(v.first.c_str());
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-    UniverseTest::TearDown();
+    QuietUniverseTest::TearDown();
   }
   std::string put(const std::string &name, const std::string &bytes) {
-    std::string path = dir + "/" + name;
-    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
-      mkdir((dir + "/" + name.substr(0, slash)).c_str(), 0755);
-    EXPECT_TRUE(write_file(path, bytes)) << path;
-    return path;
+    return scratch.put(name, bytes);
   }
   VLnode *keep(VLnode *n) {
     if (n) made.push_back(n);
@@ -151,9 +127,9 @@ class FltTest : public UniverseTest {
     return keep(VLflt_readbytes(bytes.data(), bytes.size(), &named));
   }
   VLnode *load(const std::string &path) { return keep(VLflt_load(path.c_str())); }
-  std::string dir;
-  std::map<std::string, std::string> saved;
-  std::map<std::string, bool> had;
+  ScratchDir scratch{"flt"};
+  const std::string &dir = scratch.dir;
+  EnvVar images{"VLIMAGES"}, models{"VLMODELS"};
   std::vector<VLnode *> made;
 };
 

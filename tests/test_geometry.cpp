@@ -23,13 +23,7 @@
 
 namespace {
 
-class GeometryTest : public UniverseTest {
- protected:
-  void TearDown() override {
-    UniverseTest::TearDown();
-    _VLgeometry_reset();
-  }
-};
+using GeometryTest = UniverseTest;
 
 struct P3 {
   float x, y, z;

@@ -21,6 +21,7 @@
 #include "support/messages.h"
 #include "vlx/universe.h"
 #include "vlx/window.h"
+#include "universe/reset.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -496,8 +497,7 @@ TEST(IniWindow, HitherZeroReachesTheWindowAs0004) {
   EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
   VLuniverse_delete();
   VLini_clearresources();
-  _VLcore_reset();
-  _VLdisplay_reset();
+  _VLtoolkit_reset();
   _VLdevice_usenull(false);
 }
 
@@ -532,8 +532,7 @@ TEST(IniWindow, ExtremeGeometryPlacesTheWindowWithoutOverflow) {
   }
   GetCapturedStdout();
   VLini_clearresources();
-  _VLcore_reset();
-  _VLdisplay_reset();
+  _VLtoolkit_reset();
   _VLdevice_usenull(false);
 }
 

@@ -30,17 +30,11 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-class LightTest : public UniverseTest {
+class LightTest : public QuietUniverseTest {
  protected:
   void SetUp() override {
-    UniverseTest::SetUp();
+    QuietUniverseTest::SetUp();
     root = VLuniverse_getrootnode();
-    CaptureStdout();
-  }
-  void TearDown() override {
-    std::string out = GetCapturedStdout();
-    if (HasFailure()) fputs(out.c_str(), stderr);  /* the failures were captured too */
-    UniverseTest::TearDown();
   }
   VLlight *point(void) { return VLlight_new(nullptr, nullptr, 1.0f, 0.0f, 0.0f, 1); }
   VLlight *spot(void) {

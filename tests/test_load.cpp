@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
 #include "support/messages.h"
 #include "support/nff_writer.h"
 #include "support/process.h"
@@ -31,34 +32,11 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-/* A scratch directory with files, and VLMODELS restored afterwards. */
-class Scratch {
- public:
-  Scratch() {
-    char tmpl[] = "/tmp/vlx_load_XXXXXX";
-    dir = mkdtemp(tmpl);
-    const char *old = getenv("VLMODELS");
-    hadmodels = old != nullptr;
-    if (old) oldmodels = old;
-  }
-  ~Scratch() {
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-    if (hadmodels) setenv("VLMODELS", oldmodels.c_str(), 1);
-    else unsetenv("VLMODELS");
-  }
-  std::string put(const std::string &name, const std::string &bytes) {
-    std::string path = dir + "/" + name;
-    size_t slash = name.rfind('/');
-    if (slash != std::string::npos) mkdir((dir + "/" + name.substr(0, slash)).c_str(), 0755);
-    EXPECT_TRUE(write_file(path, bytes)) << path;
-    return path;
-  }
-  std::string dir;
-
- private:
-  bool hadmodels = false;
-  std::string oldmodels;
+/* A scratch directory with files; VLMODELS (which tests set) is restored
+ * afterwards. */
+struct Scratch : ScratchDir {
+  Scratch() : ScratchDir("load") {}
+  EnvVar models{"VLMODELS"};
 };
 
 /* One triangle mesh per name, in the text form. */
@@ -69,19 +47,8 @@ std::string meshes(const std::vector<std::string> &names) {
   return out;
 }
 
-class LoadTest : public UniverseTest {
+class LoadTest : public QuietUniverseTest {
  protected:
-  void SetUp() override {
-    UniverseTest::SetUp();
-    CaptureStdout();
-    record_messages();
-  }
-  void TearDown() override {
-    stop_recording();
-    std::string out = GetCapturedStdout();
-    if (HasFailure()) fputs(out.c_str(), stderr);
-    UniverseTest::TearDown();
-  }
   Scratch scratch;
 };
 

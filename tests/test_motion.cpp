@@ -27,18 +27,12 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-class MotionTest : public UniverseTest {
+class MotionTest : public QuietUniverseTest {
  protected:
   void SetUp() override {
-    UniverseTest::SetUp();
+    QuietUniverseTest::SetUp();
     root = VLuniverse_getrootnode();
     vp = VLuniverse_getviewpoint();
-    CaptureStdout();
-  }
-  void TearDown() override {
-    std::string out = GetCapturedStdout();
-    if (HasFailure()) fputs(out.c_str(), stderr);  /* the failures were captured too */
-    UniverseTest::TearDown();
   }
   /* A path of n records at x = 1..n, turned by 0.1 x i about y. */
   VLpath *line_path(int n) {

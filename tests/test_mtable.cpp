@@ -25,13 +25,7 @@
 
 namespace {
 
-class MtableTest : public UniverseTest {
- protected:
-  void TearDown() override {
-    UniverseTest::TearDown();
-    _VLgeometry_reset();
-  }
-};
+using MtableTest = UniverseTest;
 
 int table_count(void) {
   int n = 0;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/geometry_list.h"
+#include "support/scratch.h"
 #include "support/load_options.h"
 #include "support/image_fixtures.h"
 #include "support/messages.h"
@@ -28,59 +30,36 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-class NffTest : public UniverseTest {
+class NffTest : public QuietUniverseTest {
  protected:
   void SetUp() override {
-    UniverseTest::SetUp();
-    char tmpl[] = "/tmp/vlx_nff_XXXXXX";
-    dir = mkdtemp(tmpl);
-    const char *old = getenv("VLIMAGES");
-    if (old) oldimages = old, hadimages = true;
-    setenv("VLIMAGES", dir.c_str(), 1);
+    QuietUniverseTest::SetUp();
     Bytes tga = tga_solid(4, 4, 200, 100, 50);
-    write_file(dir + "/wood.tga", std::string(tga.begin(), tga.end()));
-    CaptureStdout();
-    record_messages();
+    scratch.put("wood.tga", std::string(tga.begin(), tga.end()));
   }
   void TearDown() override {
-    stop_recording();
-    std::string out = GetCapturedStdout();
-    if (HasFailure()) fputs(out.c_str(), stderr);
-    free_list();
-    if (hadimages) setenv("VLIMAGES", oldimages.c_str(), 1);
-    else unsetenv("VLIMAGES");
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-    UniverseTest::TearDown();
+    geoms.clear();
+    QuietUniverseTest::TearDown();
   }
   VLgeomcell *text(const std::string &s, bool merge = true) {
-    free_list();
     VLloadoptions o = load_options("t.nff", 1.0f, merge);
     o.view = &view;
-    list = VLnff_readbytes(s.data(), s.size(), &o);
-    return list;
+    return geoms.hold(VLnff_readbytes(s.data(), s.size(), &o));
   }
   VLgeomcell *binary(const std::string &s, bool merge = true, VLportal **portals = nullptr) {
-    free_list();
     VLloadoptions o = load_options("t.bnff", 1.0f, merge);
     o.view = &view;
     o.portals = portals;
-    list = VLbnff_readbytes(s.data(), s.size(), &o);
-    return list;
+    return geoms.hold(VLbnff_readbytes(s.data(), s.size(), &o));
   }
-  void free_list(void) {
-    while (list) {
-      VLgeomcell *next = list->next;
-      if (list->geometry) VLgeometry_delete(list->geometry);
-      free(list);
-      list = next;
-    }
-  }
-  VLgeometry *first(void) { return list ? list->geometry : nullptr; }
+  void free_list(void) { geoms.clear(); }
+  VLgeometry *first(void) { return geoms.first(); }
+  ScratchDir scratch{"nff"};
+  EnvVar images{"VLIMAGES", scratch.dir};
+  const std::string &dir = scratch.dir;
   VLview view;
-  VLgeomcell *list = nullptr;
-  std::string dir, oldimages;
-  bool hadimages = false;
+  GeometryList geoms;
+  VLgeomcell *&list = geoms.list;
 };
 
 /* A little model that uses every attribute both forms share. */

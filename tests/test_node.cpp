@@ -83,7 +83,6 @@ class NodeTest : public UniverseTest {
     /* Universe teardown left nothing behind in the scene family. */
     EXPECT_EQ(_VLscene().orphans.firstchild, nullptr);
     for (VLnamecell *bucket : _VLscene().names) EXPECT_EQ(bucket, nullptr);
-    _VLscene_reset();
   }
   VLnode *root = nullptr;
 };

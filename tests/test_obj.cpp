@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
 #include "support/load_options.h"
 #include "support/image_fixtures.h"
 #include "support/messages.h"
@@ -41,48 +42,14 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-/* An environment variable unset for a test and restored after it. */
-class Unset {
- public:
-  explicit Unset(const char *name) : name_(name) {
-    const char *old = getenv(name);
-    had_ = old != nullptr;
-    if (old) old_ = old;
-    unsetenv(name);
-  }
-  ~Unset() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char *name_;
-  bool had_ = false;
-  std::string old_;
-};
-
-class ObjTest : public UniverseTest {
+class ObjTest : public QuietUniverseTest {
  protected:
-  void SetUp() override {
-    UniverseTest::SetUp();
-    char tmpl[] = "/tmp/vlx_obj_XXXXXX";
-    dir = mkdtemp(tmpl);
-    CaptureStdout();
-    record_messages();
-  }
   void TearDown() override {
-    stop_recording();
-    std::string out = GetCapturedStdout();
-    if (HasFailure()) fputs(out.c_str(), stderr);
     drop();
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-    UniverseTest::TearDown();
+    QuietUniverseTest::TearDown();
   }
   std::string put(const std::string &name, const std::string &bytes) {
-    std::string path = dir + "/" + name;
-    EXPECT_TRUE(write_file(path, bytes)) << path;
-    return path;
+    return scratch.put(name, bytes);
   }
   void drop(void) {
     if (g) VLgeometry_delete(g);
@@ -108,8 +75,9 @@ class ObjTest : public UniverseTest {
     VLloadoptions o = load_options("t.3dg1", scale);
     return take(VL3dg1_readbytes(text.data(), text.size(), &o));
   }
-  Unset models{"VLMODELS"}, images{"VLIMAGES"};
-  std::string dir;
+  EnvVar models{"VLMODELS"}, images{"VLIMAGES"};
+  ScratchDir scratch{"obj"};
+  const std::string &dir = scratch.dir;
   VLgeometry *g = nullptr;
 };
 

@@ -25,17 +25,7 @@ namespace {
 
 const float kTol = 1e-4f;
 
-class ObjectFixture : public UniverseTest {
- protected:
-  void SetUp() override {
-    UniverseTest::SetUp();
-    _VLobjects_reset();
-  }
-  void TearDown() override {
-    UniverseTest::TearDown();
-    _VLobjects_reset();
-  }
-};
+using ObjectFixture = UniverseTest;
 
 VLq about_axis(int axis, float angle) {
   VLq q = {0, 0, 0, cosf(angle / 2)};

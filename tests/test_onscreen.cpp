@@ -14,6 +14,7 @@
 #include "display/display_state.h"
 #include "platform/platform_internal.h"
 #include "vlx/vlx.h"
+#include "universe/reset.h"
 
 TEST(OnScreen, WindowShowsItsBackgroundAndClosingStopsTheLoop) {
   const char *off = getenv("VLXOFFSCREEN");
@@ -50,7 +51,7 @@ TEST(OnScreen, WindowShowsItsBackgroundAndClosingStopsTheLoop) {
   VLuniverse_go();
   EXPECT_EQ(VLuniverse_getwindows(), nullptr);
   VLuniverse_delete();
-  _VLdisplay_reset();
+  _VLtoolkit_reset();
 }
 
 /* The pointer, moved over the window with a button down, flies the
@@ -103,7 +104,7 @@ TEST(OnScreen, MouseOverTheWindowTurnsTheTerrainViewpoint) {
   bench() = Bench();
   *VLmouse_state() = VLmousestate{};
   VLuniverse_delete();
-  _VLdisplay_reset();
+  _VLtoolkit_reset();
 }
 
 /* A display that is named but cannot be reached: SDL would fall back to a
@@ -141,5 +142,5 @@ TEST(OnScreenFallback, AnUnreachableDisplayRendersOffScreen) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->syswindow->sdl, nullptr);
   VLuniverse_delete();
-  _VLdisplay_reset();
+  _VLtoolkit_reset();
 }

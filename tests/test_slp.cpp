@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/geometry_list.h"
+#include "support/scratch.h"
 #include "support/load_options.h"
 #include "support/messages.h"
 #include "support/nff_writer.h"
@@ -29,51 +31,25 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-class SlpTest : public UniverseTest {
+class SlpTest : public QuietUniverseTest {
  protected:
-  void SetUp() override {
-    UniverseTest::SetUp();
-    char tmpl[] = "/tmp/vlx_slp_XXXXXX";
-    dir = mkdtemp(tmpl);
-    const char *old = getenv("VLMODELS");
-    if (old) oldmodels = old, hadmodels = true;
-    CaptureStdout();
-    record_messages();
-  }
   void TearDown() override {
-    stop_recording();
-    std::string out = GetCapturedStdout();
-    if (HasFailure()) fputs(out.c_str(), stderr);
-    free_list();
-    if (hadmodels) setenv("VLMODELS", oldmodels.c_str(), 1);
-    else unsetenv("VLMODELS");
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-    UniverseTest::TearDown();
+    geoms.clear();
+    QuietUniverseTest::TearDown();
   }
   VLgeomcell *read(const std::string &s, float scale = 1.0f) {
-    free_list();
     VLloadoptions o = load_options("t.slp", scale);
-    list = VLslp_readbytes(s.data(), s.size(), &o);
-    return list;
+    return geoms.hold(VLslp_readbytes(s.data(), s.size(), &o));
   }
-  void free_list(void) {
-    while (list) {
-      VLgeomcell *next = list->next;
-      if (list->geometry) VLgeometry_delete(list->geometry);
-      free(list);
-      list = next;
-    }
-  }
-  int count(void) const {
-    int n = 0;
-    for (VLgeomcell *c = list; c; c = c->next) ++n;
-    return n;
-  }
-  VLgeometry *first(void) { return list ? list->geometry : nullptr; }
-  VLgeomcell *list = nullptr;
-  std::string dir, oldmodels;
-  bool hadmodels = false;
+  void free_list(void) { geoms.clear(); }
+  int count(void) const { return geoms.count(); }
+  VLgeometry *first(void) { return geoms.first(); }
+  ScratchDir scratch{"slp"};
+  const std::string &dir = scratch.dir;
+  /* A test may set VLMODELS: it is restored afterwards. */
+  EnvVar models{"VLMODELS"};
+  GeometryList geoms;
+  VLgeomcell *&list = geoms.list;
 };
 
 /* A facet: normals, then its vertices. */

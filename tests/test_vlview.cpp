@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
 #include "support/nff_writer.h"
 #include "support/process.h"
 
@@ -42,16 +43,9 @@ bool is_background(const uint8_t *p) {
   return p[0] == kBackground[0] && p[1] == kBackground[1] && p[2] == kBackground[2];
 }
 
-class ViewScratch {
+class ViewScratch : public ScratchDir {
  public:
-  ViewScratch() {
-    char tmpl[] = "/tmp/vlx_view_XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~ViewScratch() {
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-  }
+  ViewScratch() : ScratchDir("view") {}
   /* A red square of side 2 at z = 5, facing the viewer from both sides. */
   std::string square(const std::string &name) {
     NffModel m;
@@ -71,11 +65,8 @@ class ViewScratch {
     p.both = true;
     g.polygons = {p};
     m.geometries.push_back(g);
-    std::string path = dir + "/" + name;
-    EXPECT_TRUE(write_file(path, nff_text(m)));
-    return path;
+    return put(name, nff_text(m));
   }
-  std::string dir;
 };
 
 /* vlview with the environment and arguments; standard error joins the output. */

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "models/vrml/vrml_internal.h"
+#include "support/scratch.h"
 #include "support/served_files.h"
 #include "support/http_server.h"
 #include "support/image_fixtures.h"
@@ -83,19 +84,11 @@ int count_files(const std::string &dir) {
 }
 
 /* Files and URLs served from memory to the reader. */
-class VrmlTest : public UniverseTest {
+class VrmlTest : public QuietUniverseTest {
  protected:
   void SetUp() override {
-    UniverseTest::SetUp();
+    QuietUniverseTest::SetUp();
     parent = VLgroupnode_new(nullptr);
-    CaptureStdout();
-    record_messages();
-  }
-  void TearDown() override {
-    stop_recording();
-    std::string out = GetCapturedStdout();
-    if (HasFailure()) fputs(out.c_str(), stderr);
-    UniverseTest::TearDown();
   }
   /* The body after the header, read under parent (a fresh Group). */
   VLnode *load(const std::string &body, const VLloadoptions *options = nullptr) {
@@ -749,37 +742,10 @@ TEST_F(VrmlTest, VrmlFilesLoadThroughSceneLoading) {
 
 /* --- over HTTP, from a loopback server --- */
 
-/* An environment variable set while it lives. */
-class EnvVar {
- public:
-  EnvVar(const char *name, const std::string &value) : name_(name) {
-    const char *old = getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~EnvVar() {
-    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-    else unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
-
 /* A private TMPDIR for the fetched texture files. */
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vlx_vrmlnet_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::string cmd = "rm -rf '" + path + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-  }
-  std::string path;
+struct TempDir : ScratchDir {
+  TempDir() : ScratchDir("vrmlnet"), path(dir) {}
+  const std::string &path;
 };
 
 std::string bytes(const Bytes &b) { return std::string(b.begin(), b.end()); }

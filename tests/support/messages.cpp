@@ -1,11 +1,8 @@
 #include "support/messages.h"
 
 #include "core/diag_internal.h"
-#include "core/state.h"
 #include "device/device.h"
-#include "display/display_state.h"
-#include "render/render_state.h"
-#include "universe/universe_state.h"
+#include "universe/reset.h"
 #include "vlx/universe.h"
 
 namespace {
@@ -37,8 +34,7 @@ int fired_count(const char *format) {
 }
 
 void UniverseTest::SetUp() {
-  _VLcore_reset();
-  _VLuniverses_reset();
+  _VLtoolkit_reset();
   _VLdevice_usenull(!real_device());
   testing::internal::CaptureStdout();
   VLuniverse_new(1, 0);
@@ -50,9 +46,19 @@ void UniverseTest::SetUp() {
 void UniverseTest::TearDown() {
   stop_recording();
   VLuniverse_delete();
-  _VLcore_reset();
-  _VLuniverses_reset();
-  _VLdisplay_reset();
-  _VLrender_reset();
+  _VLtoolkit_reset();
   _VLdevice_usenull(false);
+}
+
+void QuietUniverseTest::SetUp() {
+  UniverseTest::SetUp();
+  testing::internal::CaptureStdout();
+  record_messages();
+}
+
+void QuietUniverseTest::TearDown() {
+  stop_recording();
+  std::string out = testing::internal::GetCapturedStdout();
+  if (HasFailure()) fputs(out.c_str(), stderr);  /* the failures were captured too */
+  UniverseTest::TearDown();
 }

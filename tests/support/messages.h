@@ -29,14 +29,23 @@ int fired_count(VLmsgid id);
 int fired_count(const char *format);
 
 /* A fresh universe for each test (banner and version lines swallowed), on
- * the null device; TearDown deletes it and resets the core and display
- * state. */
+ * the null device; SetUp and TearDown reset every family's state
+ * (_VLtoolkit_reset), so a test starts as a fresh process does. */
 class UniverseTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
   /* Pixel tests override this to render on the real (software) device. */
   virtual bool real_device(void) const { return false; }
+};
+
+/* A universe test whose standard output is captured from SetUp on (and
+ * printed to standard error when the test fails) and whose messages are
+ * recorded. A subclass releases what it read before calling TearDown. */
+class QuietUniverseTest : public UniverseTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
 };
 
 /* The same on the real device: Mesa's software rasteriser off screen. */

@@ -27,16 +27,10 @@ VLgeomcell *_VL3ds_read_geometries(FILE *stream, const char *path, float scale, 
     VLMSG(TDS_NULL_STREAM);
     return nullptr;
   }
-  char *bytes = nullptr;
-  size_t size = 0;
-  if (!_VLfetch_warned(path, stream, &bytes, &size)) return nullptr;
-  VLloadoptions options = {};
-  options.name = path;
-  options.scale = scale;
-  options.merge = merge;
-  VLgeomcell *list = VL3ds_readbytes(bytes, size, &options);
-  free(bytes);
-  return list;
+  VLloadoptions options = _VLloadoptions_of(path, scale, merge);
+  return _VLfetch_read(path, stream, [&](const char *bytes, size_t size) {
+    return VL3ds_readbytes(bytes, size, &options);
+  });
 }
 
 VLnodecell *VL3ds_load(FILE *stream, const char *path, float scale, bool merge, int flag) {

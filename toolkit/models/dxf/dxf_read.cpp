@@ -61,17 +61,10 @@ VLgeomcell *VLdxf_readbytes(const void *bytes, size_t size, const VLloadoptions 
 }
 
 VLgeomcell *VLdxf_read(FILE *stream, const char *path, VLview *view, float scale, bool merge) {
-  char *bytes = nullptr;
-  size_t size = 0;
-  if (!_VLfetch_warned(path, stream, &bytes, &size)) return nullptr;
-  VLloadoptions options = {};
-  options.name = path;
-  options.scale = scale;
-  options.merge = merge;
-  options.view = view;
-  VLgeomcell *list = VLdxf_readbytes(bytes, size, &options);
-  free(bytes);
-  return list;
+  VLloadoptions options = _VLloadoptions_of(path, scale, merge, view);
+  return _VLfetch_read(path, stream, [&](const char *bytes, size_t size) {
+    return VLdxf_readbytes(bytes, size, &options);
+  });
 }
 
 VLnodecell *VLdxf_load(FILE *stream, const char *path, VLview *view, float scale, bool merge,

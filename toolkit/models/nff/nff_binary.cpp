@@ -330,16 +330,8 @@ VLgeomcell *VLbnff_readbytes(const void *bytes, size_t size, const VLloadoptions
 VLgeomcell *VLbnff_read(FILE *stream, const char *path, VLview *view, float scale, bool merge,
                         VLportal **portals) {
   if (!stream) return nullptr;
-  char *bytes = nullptr;
-  size_t size = 0;
-  if (!_VLfetch_warned(path, stream, &bytes, &size)) return nullptr;
-  VLloadoptions options = {};
-  options.name = path;
-  options.scale = scale;
-  options.merge = merge;
-  options.view = view;
-  options.portals = portals;
-  VLgeomcell *list = VLbnff_readbytes(bytes, size, &options);
-  free(bytes);
-  return list;
+  VLloadoptions options = _VLloadoptions_of(path, scale, merge, view, portals);
+  return _VLfetch_read(path, stream, [&](const char *bytes, size_t size) {
+    return VLbnff_readbytes(bytes, size, &options);
+  });
 }

@@ -224,12 +224,7 @@ VLgeomcell *VLnff_readbytes(const void *bytes, size_t size, const VLloadoptions 
  * without holding the whole file. */
 VLgeomcell *VLnff_read(FILE *stream, const char *path, VLview *view, float scale, bool merge,
                        VLportal **portals) {
-  VLloadoptions given = {};
-  given.name = path;
-  given.scale = scale;
-  given.merge = merge;
-  given.view = view;
-  given.portals = portals;
+  VLloadoptions given = _VLloadoptions_of(path, scale, merge, view, portals);
   VLloadoptions o = _VLloadoptions_take(&given);
   VLtokenizer *t = VLtok_open(o.name, stream, "//");
   if (!t) return nullptr;

@@ -291,10 +291,7 @@ VLgeomcell *VL3dg1_readbytes(const void *bytes, size_t size, const VLloadoptions
 }
 
 VLgeometry *VL3dg1_read(FILE *stream, const char *path, float scale) {
-  char *bytes = nullptr;
-  size_t size = 0;
-  if (!_VLfetch_warned(path, stream, &bytes, &size)) return nullptr;
-  VLgeometry *g = read_list(path ? path : "", bytes, size, scale);
-  free(bytes);
-  return g;
+  return _VLfetch_read(path, stream, [&](const char *bytes, size_t size) {
+    return read_list(path ? path : "", bytes, size, scale);
+  });
 }

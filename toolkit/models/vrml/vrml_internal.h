@@ -250,6 +250,9 @@ struct VLvrmlstate {
   int inlinesloaded = 0;
   const VLloadoptions *options = nullptr;   /* set while a caller serves the files */
 };
+/* Tests: forgets the reader's state between loads (its DEF list, the
+ * pending inlines, the image counter). */
+void _VLvrml_reset(void);
 VLvrmlstate &_VLvrml(void);
 
 /* --- input stage (vrml_input.cpp) --- */

@@ -13,10 +13,19 @@
 #include "vlx/mtable.h"
 #include "vlx/node.h"
 
+namespace {
+VLvrmlstate *g_vrml = nullptr;  /* made on first use, kept for the process */
+}
+
 VLvrmlstate &_VLvrml(void) {
-  static VLvrmlstate *s = nullptr;
-  if (!s) s = new VLvrmlstate;
-  return *s;
+  if (!g_vrml) g_vrml = new VLvrmlstate;
+  return *g_vrml;
+}
+
+void _VLvrml_reset(void) {
+  if (!g_vrml) return;
+  for (VLvrmldef *d : g_vrml->defs) delete d;
+  *g_vrml = VLvrmlstate();
 }
 
 bool _VLvrml_count(VLvrmlstate &c, int kind) {

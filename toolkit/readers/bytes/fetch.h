@@ -7,6 +7,7 @@
 
 #include <stddef.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 /* The largest input of any reader: 256 MiB. */
 #define VLFETCH_MAXBYTES (256u << 20)
@@ -44,5 +45,18 @@ bool _VLfetch_named(const VLloadoptions &options, const char *name, char **data,
  * readers' two warnings on failure: "File %s is larger than %u bytes" and
  * "Can't open '%s' for input". False after a warning. */
 bool _VLfetch_warned(const char *path, FILE *stream, char **data, size_t *size);
+
+/* A file entry of a reader over whole bytes: _VLfetch_warned, then
+ * read(bytes, size) and the bytes released; null (of read's result type)
+ * when nothing could be fetched. */
+template <typename Read>
+auto _VLfetch_read(const char *path, FILE *stream, Read read) -> decltype(read(nullptr, 0)) {
+  char *bytes = nullptr;
+  size_t size = 0;
+  if (!_VLfetch_warned(path, stream, &bytes, &size)) return nullptr;
+  auto result = read(bytes, size);
+  free(bytes);
+  return result;
+}
 
 #endif

@@ -13,4 +13,17 @@ inline VLloadoptions _VLloadoptions_take(const VLloadoptions *given) {
   return o;
 }
 
+/* The options of a file entry's arguments (name, scale, merging, and the
+ * view and portal list of the formats that fill them). */
+inline VLloadoptions _VLloadoptions_of(const char *name, float scale, bool merge,
+                                       VLview *view = nullptr, VLportal **portals = nullptr) {
+  VLloadoptions o = {};
+  o.name = name;
+  o.scale = scale;
+  o.merge = merge;
+  o.view = view;
+  o.portals = portals;
+  return o;
+}
+
 #endif
