@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "vlx/records.h"  /* the rendering-option bits */
+
 struct VLnode;
 struct VLgeometry;
 struct VLvertex;
@@ -44,7 +46,7 @@ struct Bench {
   bool quads = true;
   bool prebuild = false;
   uint8_t vertexflags = 3;        /* 1 vertex colours, 2 vertex normals */
-  uint8_t rendering = 12;         /* copy of the universe rendering options */
+  uint8_t rendering = VLRENDER_LIGHTING | VLRENDER_SMOOTH;  /* copy of the universe's options */
   bool wireframe = false;
   uint8_t texturemode = 2;        /* 0 point, 1 bilinear, 2 mipmap */
   /* ripple */

@@ -60,7 +60,7 @@ BenchFigures common_figures(bool reportb) {
   BenchFigures f;
   f.reportb = reportb;
   VLwindow_getposition(b.window, nullptr, nullptr, &f.width, &f.height);
-  f.hastexmemory = b.rendering & 1;
+  f.hastexmemory = b.rendering & VLRENDER_TEXTURE;
   if (f.hastexmemory) f.texmemory = (long long)VLtexture_memory();
   f.lastframe = VLwindow_numpolys(b.window);
   return f;
@@ -216,15 +216,15 @@ void bench_printsettings(bool vertexline) {
     VLMSG(COLORS, onoff(b.vertexflags & 1));
   }
   VLMSG(PREBUILD, onoff(b.prebuild));
-  if (b.rendering & 128) {
+  if (b.rendering & VLRENDER_WIREFRAME) {
     VLMSG(WIREFRAME);
     return;
   }
   VLMSG(SOLID);
-  VLMSG(LIGHTING, onoff(b.rendering & 4));
-  VLMSG(SMOOTH, onoff(b.rendering & 8));
-  VLMSG(TEXTURING, onoff(b.rendering & 1));
-  VLMSG(PERSPECTIVE, onoff(b.rendering & 32));
+  VLMSG(LIGHTING, onoff(b.rendering & VLRENDER_LIGHTING));
+  VLMSG(SMOOTH, onoff(b.rendering & VLRENDER_SMOOTH));
+  VLMSG(TEXTURING, onoff(b.rendering & VLRENDER_TEXTURE));
+  VLMSG(PERSPECTIVE, onoff(b.rendering & VLRENDER_PERSPECTIVE));
   VLMSG(TEXMODE);
   if (b.texturemode == 0) VLMSG(POINT);
   else if (b.texturemode == 1) VLMSG(BILINEAR);

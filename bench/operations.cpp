@@ -57,12 +57,12 @@ int bench_batchoption(const char *a) {
 void bench_togglerendering(int code) {
   Bench &b = bench();
   switch (code) {
-    case TOGGLE_TEXTURE: b.rendering ^= 1; break;
-    case TOGGLE_LIGHTING: b.rendering ^= 4; break;
-    case TOGGLE_SMOOTH: b.rendering ^= 8; break;
-    case TOGGLE_PERSPECTIVE: b.rendering ^= 32; break;
+    case TOGGLE_TEXTURE: b.rendering ^= VLRENDER_TEXTURE; break;
+    case TOGGLE_LIGHTING: b.rendering ^= VLRENDER_LIGHTING; break;
+    case TOGGLE_SMOOTH: b.rendering ^= VLRENDER_SMOOTH; break;
+    case TOGGLE_PERSPECTIVE: b.rendering ^= VLRENDER_PERSPECTIVE; break;
     case TOGGLE_WIREFRAME:
-      VLuniverse_setrendering(b.wireframe ? b.rendering : 128);
+      VLuniverse_setrendering(b.wireframe ? b.rendering : uint8_t(VLRENDER_WIREFRAME));
       b.wireframe = !b.wireframe;
       return;
     default: break;

@@ -161,12 +161,12 @@ void add_settings(std::string &s, bool vertexline) {
     field_bool(s, "vertex_colors", b.vertexflags & 1);
   }
   field_bool(s, "prebuild", b.prebuild);
-  field_bool(s, "wireframe", b.rendering & 128);
-  if (!(b.rendering & 128)) {
-    field_bool(s, "lighting", b.rendering & 4);
-    field_bool(s, "smooth_shading", b.rendering & 8);
-    field_bool(s, "texturing", b.rendering & 1);
-    field_bool(s, "perspective_texturing", b.rendering & 32);
+  field_bool(s, "wireframe", b.rendering & VLRENDER_WIREFRAME);
+  if (!(b.rendering & VLRENDER_WIREFRAME)) {
+    field_bool(s, "lighting", b.rendering & VLRENDER_LIGHTING);
+    field_bool(s, "smooth_shading", b.rendering & VLRENDER_SMOOTH);
+    field_bool(s, "texturing", b.rendering & VLRENDER_TEXTURE);
+    field_bool(s, "perspective_texturing", b.rendering & VLRENDER_PERSPECTIVE);
     field(s, "texture_mode", texturemode_name(b.texturemode));
   }
   s += '}';
@@ -275,9 +275,9 @@ std::string bench_measurement_name(int width, int height) {
     s += buf;
   }
   s += b.prebuild ? "_pb1" : "_pb0";
-  if (b.rendering & 128) return s + "_wire";
-  snprintf(buf, sizeof buf, "_l%ds%dt%dp%d_%s", (b.rendering & 4) ? 1 : 0, (b.rendering & 8) ? 1 : 0,
-           (b.rendering & 1) ? 1 : 0, (b.rendering & 32) ? 1 : 0,
+  if (b.rendering & VLRENDER_WIREFRAME) return s + "_wire";
+  snprintf(buf, sizeof buf, "_l%ds%dt%dp%d_%s", (b.rendering & VLRENDER_LIGHTING) ? 1 : 0, (b.rendering & VLRENDER_SMOOTH) ? 1 : 0,
+           (b.rendering & VLRENDER_TEXTURE) ? 1 : 0, (b.rendering & VLRENDER_PERSPECTIVE) ? 1 : 0,
            b.texturemode == 0 ? "point" : b.texturemode == 1 ? "bilinear" : "mipmap");
   return s + buf;
 }

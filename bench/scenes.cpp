@@ -308,9 +308,9 @@ void bench_terrainscene(void) {
   place_viewpoint(0, 0, float(-b.gridsize), 0, 0, 1, true);
   delete_scene_nodes();
   b.scenenode = VLsepnode_new(b.root);
-  if (b.rendering & 128) bench_togglerendering(TOGGLE_WIREFRAME);
-  if (b.rendering & 4) bench_togglerendering(TOGGLE_LIGHTING);
-  if (!(b.rendering & 1)) bench_togglerendering(TOGGLE_TEXTURE);
+  if (b.rendering & VLRENDER_WIREFRAME) bench_togglerendering(TOGGLE_WIREFRAME);
+  if (b.rendering & VLRENDER_LIGHTING) bench_togglerendering(TOGGLE_LIGHTING);
+  if (!(b.rendering & VLRENDER_TEXTURE)) bench_togglerendering(TOGGLE_TEXTURE);
   VLswitchnode_setwhich(b.modelswitch, 1);
   if (b.path) VLpath_setplaying(b.path);
   notify_scene();

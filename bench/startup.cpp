@@ -59,8 +59,8 @@ void bench_startup(void) {
   b.window = VLuniverse_getwindows();
   b.path = VLpath_load("fly.pth", nullptr);
   if (b.path) VLmotionlink_new(b.path, b.viewpoint, 1, 0);
-  b.rendering = 12;
-  VLuniverse_setrendering(12);
+  b.rendering = VLRENDER_LIGHTING | VLRENDER_SMOOTH;
+  VLuniverse_setrendering(b.rendering);
   VLtexture_setfilter(nullptr, 1, 1);
   b.root = VLuniverse_getrootnode();
   VLdirlightnode_new(b.root);

@@ -70,10 +70,10 @@ bool value_of(int t) {
     case T_PREBUILD: return b.prebuild;
     case T_MEASURE: return b.measuring;
     case T_WIREFRAME: return b.wireframe;
-    case T_LIGHTING: return b.rendering & 4;
-    case T_SMOOTH: return b.rendering & 8;
-    case T_TEXTURING: return b.rendering & 1;
-    case T_PERSPECTIVE: return b.rendering & 32;
+    case T_LIGHTING: return b.rendering & VLRENDER_LIGHTING;
+    case T_SMOOTH: return b.rendering & VLRENDER_SMOOTH;
+    case T_TEXTURING: return b.rendering & VLRENDER_TEXTURE;
+    case T_PERSPECTIVE: return b.rendering & VLRENDER_PERSPECTIVE;
     case T_NORMALS: return b.vertexflags & 2;
     case T_COLORS: return b.vertexflags & 1;
     default: return false;
@@ -118,14 +118,14 @@ void cmd_exit(Widget *, uintptr_t) {
   if (menus().exitfn) menus().exitfn();
 }
 
-/* Keyed by the option's bit; 128 is wireframe. */
+/* Keyed by the option's bit. */
 void cmd_render(Widget *, uintptr_t bit) {
   switch (bit) {
-    case 1: bench_togglerendering(TOGGLE_TEXTURE); break;
-    case 4: bench_togglerendering(TOGGLE_LIGHTING); break;
-    case 8: bench_togglerendering(TOGGLE_SMOOTH); break;
-    case 32: bench_togglerendering(TOGGLE_PERSPECTIVE); break;
-    case 128: bench_togglerendering(TOGGLE_WIREFRAME); break;
+    case VLRENDER_TEXTURE: bench_togglerendering(TOGGLE_TEXTURE); break;
+    case VLRENDER_LIGHTING: bench_togglerendering(TOGGLE_LIGHTING); break;
+    case VLRENDER_SMOOTH: bench_togglerendering(TOGGLE_SMOOTH); break;
+    case VLRENDER_PERSPECTIVE: bench_togglerendering(TOGGLE_PERSPECTIVE); break;
+    case VLRENDER_WIREFRAME: bench_togglerendering(TOGGLE_WIREFRAME); break;
     default: break;
   }
 }
@@ -186,11 +186,12 @@ void build_test(Widget *bar) {
 void build_render(Widget *bar) {
   Tracked *t = menus().tracked;
   Widget *render = wl_popup(bar, "Render");
-  t[T_WIREFRAME].item = item(render, "Enable Wireframe", cmd_render, 128);
-  t[T_LIGHTING].item = item(render, "Turn Lighting Off", cmd_render, 4);
-  t[T_SMOOTH].item = item(render, "Turn Smooth Shading Off", cmd_render, 8);
-  t[T_TEXTURING].item = item(render, "Turn Texturing On", cmd_render, 1);
-  t[T_PERSPECTIVE].item = item(render, "Turn Perspective Texturing On", cmd_render, 32);
+  t[T_WIREFRAME].item = item(render, "Enable Wireframe", cmd_render, VLRENDER_WIREFRAME);
+  t[T_LIGHTING].item = item(render, "Turn Lighting Off", cmd_render, VLRENDER_LIGHTING);
+  t[T_SMOOTH].item = item(render, "Turn Smooth Shading Off", cmd_render, VLRENDER_SMOOTH);
+  t[T_TEXTURING].item = item(render, "Turn Texturing On", cmd_render, VLRENDER_TEXTURE);
+  t[T_PERSPECTIVE].item =
+      item(render, "Turn Perspective Texturing On", cmd_render, VLRENDER_PERSPECTIVE);
 }
 
 void build_vertex_texture(Widget *bar) {

@@ -32,7 +32,10 @@ enum {
   VLPOLY_CREATED = 64,
   VLPOLY_DEGENERATE = 1,  /* flags2: fewer than 3 distinct corners */
   VLPOLY_VNORMALS = 1,    /* vertexflags: every corner has a normal */
-  VLPOLY_VCOLOURS = 2     /* vertexflags: every corner has a colour */
+  VLPOLY_VCOLOURS = 2,    /* vertexflags: every corner has a colour */
+  VLPOLY_VUSENORMALS = 4, /* vertexflags: smooth shading uses the corner normals
+                             (set at creation) */
+  VLPOLY_VHIDDEN = 8      /* vertexflags: the polygon is not drawn */
 };
 
 /* Polygon corner limits. */
@@ -63,7 +66,7 @@ struct VLpoly {
   VLpoly *next;            /* next polygon of the geometry */
   uint8_t flags;
   uint8_t flags2;
-  uint8_t vertexflags;     /* starts at 4 */
+  uint8_t vertexflags;     /* VLPOLY_V*; starts at VLPOLY_VUSENORMALS */
   int32_t colour;          /* material-table index, 0 at creation */
   uint16_t ncorners;       /* 3 to 256 */
 };

@@ -59,6 +59,13 @@ struct VLrendercontext {
   uint8_t *pixels;               /* read-back frame for on-screen copies */
 };
 
+/* Bits of a render state's flags. */
+enum {
+  VLRSFLAG_PARALLEL = 1,     /* a parallel projection: facing by the view direction */
+  VLRSFLAG_SECONDPASS = 16,  /* playback's second pass: the translucent groups */
+  VLRSFLAG_SMOOTH = 128      /* smooth shading */
+};
+
 /* Per-window state of the render traversal and playback. */
 struct VLrenderstate {
   float viewrot[9];              /* the view matrix's 3x3, row by row */
@@ -69,7 +76,7 @@ struct VLrenderstate {
   float planes[4][4];            /* culling side planes (y and z negated) */
   float hither, yon;
   uint32_t windowbit;            /* 1 << window number */
-  uint32_t flags;                /* 128 smooth shading, 16 second pass, 1 parallel */
+  uint32_t flags;                /* VLRSFLAG_* */
   int32_t polys;                 /* polygons emitted this frame */
   VLtraversal *traversal;        /* the render traversal's state (kept between frames) */
 };

@@ -23,7 +23,7 @@
   /* core: diagnostics and memory */ \
   X(OUT_OF_MEMORY, FATAL, "OUT OF MEMORY!") \
   X(FATAL_TITLE, FATAL, "VLX-ERROR") \
-  /* core: universe and simulation loop */ \
+  /* universe: creation, the simulation loop, universe files */ \
   X(GO_REENTRANT, WARNING, "Function VLuniverse_go is not reentrant") \
   X(GO1_REENTRANT, WARNING, "Function VLuniverse_go1 is not reentrant.\n") \
   X(PORTAL_FAILED, WARNING, "Couldn't portal to universe %s\n") \
@@ -33,7 +33,7 @@
   X(BANNER, INFO, "Vylmar VLX Release %s (%s)\n") \
   X(BANNER_NOTICE, INFO, "Real-time 3D simulation toolkit; one universe, one thread.\n") \
   X(BANNER_CONSOLE, INFO, "Console build: renders off screen unless a display is present.\n") \
-  /* renderer */ \
+  /* display and render: renderer start-up, the 3D device, windows */ \
   X(VERSION_CONSOLE, INFO, "D3D version\n") \
   X(VERSION_WINDOWED, INFO, "Direct3D version\n") \
   X(COMPILE_IN_DRAW, INFO, "Internal error: executing compile during call to geom_render\n") \
@@ -43,7 +43,7 @@
   X(NO_BASE_WINDOW, FATAL, "Could not create base window\n") \
   X(BAD_MAXTEXSIZE, WARNING, "VLXMAXTEXSIZE must be a power of 2\n") \
   X(TOO_MANY_WINDOWS, WARNING, "Can not create more than %d windows.\n") \
-  /* display: viewpoints and objects */ \
+  /* object: viewpoints, objects, portals */ \
   X(BAD_VIEWPOINT_QUATERNION, WARNING, "Invalid quaternion passed to VLviewpoint_setorientation.\n") \
   X(BAD_OBJECT_QUATERNION, WARNING, "Invalid quaternion passed to VLobject_setorientation.\n") \
   X(PORTAL_WORLD_POLY, DEBUG, "Poly in world frame: cg %f %f %f normal %f %f %f d %f\n") \
@@ -96,7 +96,7 @@
   X(MAT_NO_MATDEF, WARNING, "no 'matdef' token found in .mat file\n") \
   X(MAT_PRECEDES, WARNING, "%s precedes expected 'matdef' token: it will be ignored.\n") \
   X(MAT_GENERATED_NAME, WARNING, "generated table name %s used instead of given name %s\n") \
-  /* display: textures and images */ \
+  /* texture and readers/image: textures and image files */ \
   X(IMG_NOT_FOUND, WARNING, "Couldn't find texture file %s\n") \
   X(IMG_CANT_OPEN, WARNING, "Couldn't open texture file %s\n") \
   X(IMG_TOO_LARGE, WARNING, "Texture pattern %s is too large\n") \
@@ -127,7 +127,7 @@
   X(TEX_COLORMAP, WARNING, "Texture %s uses colormap: unsupported\n") \
   X(TEX_NOT_FOUND, WARNING, "Texture %s not found\n") \
   X(TEX_INVALID_NAME, FATAL, "Invalid texture name: %s\n") \
-  /* readers: tokenizer */ \
+  /* readers: file fetch and the tokenizer */ \
   X(TOK_CANT_OPEN, WARNING, "Can't open '%s' for input\n") \
   X(FILE_TOO_LARGE, WARNING, "File %s is larger than %u bytes\n") \
   X(TOK_LINE, WARNING, "Line %d in '%s'.\n") \
@@ -144,7 +144,7 @@
   X(LOAD_UNKNOWN_TYPE, WARNING, "Unknown file type: %s\n") \
   X(LOAD_UNKNOWN_TYPECODE, WARNING, "Unknown file type: %d of file %s\n") \
   X(LOAD_NO_READER, WARNING, "No %s reader is built into this toolkit yet: %s is not loaded\n") \
-  /* readers: DXF */ \
+  /* models: DXF */ \
   X(DXF_LINE_TOO_LONG, ERROR, "Input string too long, limit %d\n") \
   X(DXF_GROUP_CODE, WARNING, "Scan.l - group code problem") \
   X(DXF_GROUP_SKIPPED, INFO, " (%s): skipped up to the next group 0\n") \
@@ -161,7 +161,7 @@
   X(DXF_INSERT_UNDEFINED, WARNING, "INSERT of undefined block %s ignored\n") \
   X(DXF_INSERT_DEPTH, WARNING, "INSERT of block %s nested more than %d deep refused\n") \
   X(DXF_TOO_MANY_POLYGONS, WARNING, "File %s makes more than %ld polygons through its INSERT entities") \
-  /* readers: neutral file format, text and binary */ \
+  /* models: neutral file format, text and binary */ \
   X(NFF_NO_DATA, WARNING, "File %s has no data\n") \
   X(NFF_MAGIC, WARNING, "File %s. '%s' is not the magic string ('%s')\n") \
   X(NFF_GEOM_ATTRIBUTE, INFO, "Geometry attribute unknown.\n") \
@@ -186,7 +186,7 @@
   X(BNFF_POLY_PROBLEM, WARNING, "problem with polygon.\n") \
   X(BNFF_LONG_STRING, WARNING, "File %s: a string of %d bytes at offset %zu is longer than 80 bytes; reading stops\n") \
   X(BNFF_TRUNCATED, WARNING, "File %s ends inside its %s; reading stops\n") \
-  /* readers: 3D Studio */ \
+  /* models: 3D Studio */ \
   X(TDS_CANT_INTERPRET, WARNING, "_VL3ds_read: could not interpret Chunk\n") \
   X(TDS_NO_MAGIC, WARNING, "I found no M3DMAGIC in 3DS file\n") \
   X(TDS_NULL_STREAM, WARNING, "Null file pointer into _VL3ds_read_geometries !!\n") \
@@ -207,7 +207,7 @@
   X(TDS_CHUNK_PAST_PARENT, WARNING, "3D Studio file %s: chunk 0x%04X at offset %lu claims %lu bytes, past the end of its parent at offset %lu; the file is refused\n") \
   X(TDS_COUNT_PAST_CHUNK, WARNING, "3D Studio file %s: chunk 0x%04X at offset %lu counts %lu entries, more than its %lu bytes hold; the file is refused\n") \
   X(TDS_FACE_INDEX, WARNING, "3ds geometry (%s): face %d refers to vertex %d of %d; the face is refused\n") \
-  /* readers: SLP */ \
+  /* models: SLP */ \
   X(SLP_READ, DEBUG, "_VLslp_read_geometries(%s)\n") \
   X(SLP_NO_DATA, WARNING, "File %s has no data\n") \
   X(SLP_NO_SOLID, WARNING, "Expected 'solid' at top of slp file.\n") \
@@ -217,7 +217,7 @@
   X(SLP_UNKNOWN, WARNING, "unknown '%s'\n") \
   X(SLP_COUNT, DEBUG, " _VLslp_read_geometries: geometries %d\n") \
   X(SLP_FACET_LIMIT, WARNING, "A facet with more than %d vertices or normals: the extra ones are ignored\n") \
-  /* readers: Wavefront OBJ with its material and map libraries, 3DG1 */ \
+  /* models: Wavefront OBJ with its material and map libraries, 3DG1 */ \
   X(OBJ_UNKNOWN_KEYWORD, WARNING, "Unrecognized keyword.\n") \
   X(OBJ_INVALID_VERTEX, WARNING, "Invalid Vertex.\n") \
   X(OBJ_MTL_FIRST_PASS, WARNING, "Couldn't open wavefront material file '%s' for first pass\n") \
@@ -231,7 +231,7 @@
   X(G1_BAD_NUMBER, WARNING, "File %s: a number was expected at byte %zu; reading stops\n") \
   X(G1_BAD_INDEX, WARNING, "File %s: polygon vertex index %d is outside 0 to %d; the polygon is skipped\n") \
   X(G1_BAD_DETAIL, WARNING, "File %s: a detail block count of %d at byte %zu is invalid; reading stops\n") \
-  /* readers: VRML 1.0 */ \
+  /* models: VRML 1.0 */ \
   X(VRML_INVALID, WARNING, "Invalid VRML File (%s)\n") \
   X(VRML_CANT_OPEN, WARNING, "Could not open %s\n") \
   X(VRML_CANT_RETRIEVE, WARNING, "Could not retrieve %s\n") \
@@ -280,7 +280,7 @@
   X(SOUND_SYSTEM_ERROR, WARNING, "%s: %.128s\n") \
   X(SOUND_AUDIO_FAILED, WARNING, "Audio output cannot start: %.128s\n") \
   X(SOUND_CANNOT_LOAD, WARNING, "Could not read WAV file %s: %.128s\n") \
-  /* readers: OpenFlight */ \
+  /* models: OpenFlight */ \
   X(FLT_CANT_LOAD, WARNING, "Couldn't load Multigen file %s.") \
   X(FLT_CANT_OPEN, WARNING, "Couldn't open Multigen file %s\n") \
   X(FLT_BAD_HEADER, WARNING, "Invalid Multigen file header in %s\n") \

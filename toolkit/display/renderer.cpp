@@ -80,7 +80,6 @@ void print_device(void) {
 void VLrenderer_init(int configuration, int flags) {
   VLuniverse *u = VLuniverse_current();
   if (!u) return;
-  VLdisplaystate &ds = _VLdisplay();
   if (VLtoolkit_program() == VLPROGRAM_WINDOWED)
     VLMSG(VERSION_WINDOWED);
   else

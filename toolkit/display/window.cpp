@@ -93,7 +93,6 @@ void _VLwindow_defaultfrusta(VLwindow *w) {
 
 VLwindow *VLwindow_new(int x, int y, int width, int height, int flags) {
   VLuniverse *u = VLuniverse_current();
-  VLdisplaystate &ds = _VLdisplay();
   if (!u) return nullptr;
   int slot = free_slot();
   if (slot < 0) {
@@ -101,12 +100,13 @@ VLwindow *VLwindow_new(int x, int y, int width, int height, int flags) {
     return nullptr;
   }
   int display = (flags & VLWINDOW_DISPLAYINDEX) ? (flags >> 4) & 15 : 0;
-  if (display >= _VLrecords().ndisplays || !_VLrecords().displays[display].active) return nullptr;
+  const VLdisplay *d = VLrenderer_display(display);
+  if (!d || !d->active) return nullptr;
   VLwindow *w = new_record(u, slot);
   w->flags = uint32_t(flags);
   w->display = display;
-  w->width = width < _VLrecords().displays[display].width ? width : _VLrecords().displays[display].width;
-  w->height = height < _VLrecords().displays[display].height ? height : _VLrecords().displays[display].height;
+  w->width = width < d->width ? width : d->width;
+  w->height = height < d->height ? height : d->height;
   w->x = x;
   w->y = y;
   w->state = 1;

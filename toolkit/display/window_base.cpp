@@ -60,7 +60,6 @@ bool stereo_pair(const VLdisplay &d, int flags) {
 
 bool _VLwindow_makebase(int configuration, int flags) {
   VLuniverse *u = VLuniverse_current();
-  VLdisplaystate &ds = _VLdisplay();
   VLdisplay &d = _VLrecords().displays[0];
   int w = 0, h = 0;
   _VLplatform_displaysize(&w, &h);

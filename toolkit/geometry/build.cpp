@@ -101,7 +101,7 @@ VLpoly *VLpoly_new(VLgeometry *g) {
   memset(p, 0, sizeof *p);
   p->geometry = g;
   p->flags = VLPOLY_CREATED | VLPOLY_TOOLKIT;
-  p->vertexflags = 4;
+  p->vertexflags = VLPOLY_VUSENORMALS;
   return p;
 }
 

@@ -115,7 +115,7 @@ void use_texture(const VLpolytexture *pt) {
 void emit_vertices(VLpoly *p, uint32_t n, bool facing, bool smooth, const VLpolytexture *pt) {
   VLbatchstate &b = _VLbatch();
   float sign = facing ? 1.0f : -1.0f;
-  bool own = smooth && (p->vertexflags & VLPOLY_VNORMALS) && (p->vertexflags & 4);
+  bool own = smooth && (p->vertexflags & VLPOLY_VNORMALS) && (p->vertexflags & VLPOLY_VUSENORMALS);
   bool textured = b.texturing && pt && pt->uv;
   uint8_t *out = b.buffer + size_t(b.nverts) * 32;
   uint32_t k = 0;
@@ -176,8 +176,8 @@ void VLrender_geometry(VLgeometry *g, VLrenderstate *rs) {
   g_draw.material = -1;
   bool cm = one_colour_property(g->mtable);
   _VLrender_setstate(VLSTATE_COLORMATERIAL, cm);
-  bool second = rs->flags & 16u;
-  bool parallel = rs->flags & 1u;
+  bool second = rs->flags & VLRSFLAG_SECONDPASS;
+  bool parallel = rs->flags & VLRSFLAG_PARALLEL;
   for (const VLstategroup &grp : c->groups) {
     if (bool(grp.flags & VLGROUP_TRANSLUCENT) != second) continue;
     _VLrender_setstate(VLSTATE_LIGHTING, grp.flags & VLGROUP_LIT);
@@ -187,7 +187,7 @@ void VLrender_geometry(VLgeometry *g, VLrenderstate *rs) {
     bool smooth = grp.flags & VLGROUP_SMOOTH;
     for (int32_t i = grp.first; i < grp.first + grp.count; ++i) {
       VLpoly *p = c->polys[size_t(i)];
-      if (p->vertexflags & 8) continue;
+      if (p->vertexflags & VLPOLY_VHIDDEN) continue;
       const float *P = p->vertices->vertex->position, *N = p->normal;
       float d = parallel ? rs->viewdir[0] * N[0] + rs->viewdir[1] * N[1] + rs->viewdir[2] * N[2]
                          : (rs->eye[0] - P[0]) * N[0] + (rs->eye[1] - P[1]) * N[1] +
@@ -206,7 +206,7 @@ void _VLrender_wireframe(VLgeometry *g) {
   _VLrender_setstate(VLSTATE_COLORMATERIAL, cm);
   int32_t current = -1;
   for (VLpoly *p = g->polys; p; p = p->next) {
-    if ((p->vertexflags & 8) || !p->vertices) continue;
+    if ((p->vertexflags & VLPOLY_VHIDDEN) || !p->vertices) continue;
     if (g->mtable) {
       int32_t m = material_index(p, g->mtable);
       if (m != current) {

@@ -96,7 +96,8 @@ void play_entry(Player &p, const VLdrawentry &e) {
     case VLDRAW_OBJECT: {
       load_matrix(p, matrix);
       VLobject *o = static_cast<VLobject *>(e.item);
-      bool wire = (wireframe && o->renderflags == 64) || o->renderflags >= 128;
+      bool wire = (wireframe && o->renderflags == VLOBJRENDER_DEFAULT) ||
+                  o->renderflags >= VLOBJRENDER_WIREFRAME;
       if (o->draw && !wire) o->draw(o);
       else if (o->geometry) draw_drawable(p, o->geometry, wire);
       break;
@@ -136,14 +137,14 @@ void _VLrender_playback(VLtraversal *t) {
   for (const VLdrawentry &e : t->lists[0]) play_entry(p, e);
   if (!t->lists[1].empty()) {
     _VLbatch_close();
-    rs->flags |= 16u;
+    rs->flags |= VLRSFLAG_SECONDPASS;
     _VLrender_setstate(VLSTATE_COLORMATERIAL, false);
     VLmatvalues m = _VLbatch().current;
     for (float *v : {m.ambient, m.diffuse, m.specular, m.emission}) v[0] = v[1] = v[2] = 0.0f;
     m.shininess = 0.0f;
     _VLbatch_setmaterial(m);
     for (const VLdrawentry &e : t->lists[1]) play_entry(p, e);
-    rs->flags &= ~16u;
+    rs->flags &= ~uint32_t(VLRSFLAG_SECONDPASS);
   }
   _VLbatch_close();
   _VLbatch_setworld(0);

@@ -125,7 +125,7 @@ void _VLrenderer_projection(VLwindow *w, int eye, float m[16], VLrenderstate *rs
     case VLPROJ_PARALLEL:
       parallel(fr, n, f, m);
       if (rs) {
-        rs->flags |= 1u;
+        rs->flags |= VLRSFLAG_PARALLEL;
         box_planes(rs, fr, n, f);
       }
       return;
@@ -145,7 +145,7 @@ void _VLrenderer_setupview(VLwindow *w, int eye) {
   _VLviewpoint_eyepose(w, eye, pos, &q);
   view_matrix(pos, &q, rs, c->view);
   bool smooth = u && (u->rendering & VLRENDER_SMOOTH);
-  rs->flags = smooth ? 128u : 0u;
+  rs->flags = smooth ? uint32_t(VLRSFLAG_SMOOTH) : 0u;
   _VLrenderer_projection(w, eye, c->projection, rs);
   memset(c->world, 0, sizeof c->world);
   c->world[0] = c->world[5] = c->world[10] = c->world[15] = 1.0f;
