@@ -1,5 +1,6 @@
 /* Scene loading: file types from the first bytes, the model search along
  * VLMODELS (two directories, ".nff" appended only without an extension),
+ * the reader table and the one options record every reader takes,
  * VLnode_load's scale check and dispatch (geometry nodes per mesh, refused
  * and unknown types, readers not built yet), VLgeometry_load's type check,
  * universe loading, and the vlxinfo program. Fixtures are written here. */
@@ -14,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "scene/readers.h"
+#include "support/geometry_list.h"
+#include "support/load_options.h"
+#include "support/model_files.h"
 #include "support/scratch.h"
 #include "support/messages.h"
 #include "support/nff_writer.h"
@@ -97,6 +102,47 @@ TEST(FileSearch, TwoDirectoriesInOrderAndTheNffExtension) {
   /* A name that opens as given is returned as is. */
   std::string direct = s.dir + "/b/ball.obj";
   EXPECT_EQ(std::string(VLfile_findmodel(direct.c_str())), direct);
+}
+
+/* The largest magnitude of a vertex coordinate of the list's geometries. */
+float extent(const VLgeomcell *list) {
+  float most = 0.0f;
+  for (; list; list = list->next)
+    for (const VLvertex *v = list->geometry->vertices; v; v = v->next)
+      for (float c : v->position) most = fmaxf(most, fabsf(c));
+  return most;
+}
+
+/* Each reader of the table reads a file of its type from bytes through the
+ * one options record: a null record means the defaults (scale 1), and the
+ * record's scale reaches every vertex; the types that are no model have no
+ * reader. */
+TEST_F(LoadTest, EveryReaderOfTheTableTakesTheOneOptionsRecord) {
+  const int models[] = {VLFILE_DXF, VLFILE_NFF, VLFILE_OBJ, VLFILE_3DG1, VLFILE_FLT,
+                        VLFILE_3DS, VLFILE_BNFF, VLFILE_SLP, VLFILE_VRML};
+  for (int type : models) {
+    const VLmodelreader *e = _VLmodel_reader(type);
+    ASSERT_NE(e, nullptr) << type;
+    std::string bytes = model_file(type);
+    EXPECT_EQ(VLfile_typeofbytes(bytes.data(), int(bytes.size())), type) << e->format;
+    if (e->bytes) {
+      EXPECT_NE(e->stream, nullptr) << e->format;
+      GeometryList plain, doubled;
+      ASSERT_NE(plain.hold(e->bytes(bytes.data(), bytes.size(), nullptr)), nullptr) << e->format;
+      VLloadoptions o = load_options("twice", 2.0f);
+      ASSERT_NE(doubled.hold(e->bytes(bytes.data(), bytes.size(), &o)), nullptr) << e->format;
+      EXPECT_FLOAT_EQ(extent(plain.list), 1.0f) << e->format;
+      EXPECT_FLOAT_EQ(extent(doubled.list), 2.0f) << e->format;
+    } else {
+      ASSERT_NE(e->treebytes, nullptr) << e->format;
+      EXPECT_NE(e->treefile, nullptr) << e->format;
+      VLnode *n = e->treebytes(bytes.data(), bytes.size(), nullptr);
+      EXPECT_NE(n, nullptr) << e->format;
+      VLnode_delete(n);
+    }
+  }
+  for (int type : {VLFILE_NONE, VLFILE_OLDBIN1, VLFILE_OLDBIN2, VLFILE_MAT, VLFILE_LIGHTS})
+    EXPECT_EQ(_VLmodel_reader(type), nullptr) << type;
 }
 
 TEST_F(LoadTest, ScaleFactorsBelowTheLimitAreRefused) {
