@@ -91,14 +91,23 @@ void _VLwindow_defaultfrusta(VLwindow *w) {
   w->ta = t * a;
 }
 
+namespace {
+
+/* A free window slot of the current universe; -1 without a universe or
+ * (with the warning) when all are taken. */
+int take_slot(void) {
+  if (!VLuniverse_current()) return -1;
+  int slot = free_slot();
+  if (slot < 0) VLMSG(TOO_MANY_WINDOWS, VLWINDOW_MAX);
+  return slot;
+}
+
+}  // namespace
+
 VLwindow *VLwindow_new(int x, int y, int width, int height, int flags) {
   VLuniverse *u = VLuniverse_current();
-  if (!u) return nullptr;
-  int slot = free_slot();
-  if (slot < 0) {
-    VLMSG(TOO_MANY_WINDOWS, VLWINDOW_MAX);
-    return nullptr;
-  }
+  int slot = take_slot();
+  if (slot < 0) return nullptr;
   int display = (flags & VLWINDOW_DISPLAYINDEX) ? (flags >> 4) & 15 : 0;
   const VLdisplay *d = VLrenderer_display(display);
   if (!d || !d->active) return nullptr;
@@ -122,12 +131,8 @@ VLwindow *VLwindow_new(int x, int y, int width, int height, int flags) {
 
 VLwindow *VLwindow_attach(uintptr_t native, int flags) {
   VLuniverse *u = VLuniverse_current();
-  if (!u) return nullptr;
-  int slot = free_slot();
-  if (slot < 0) {
-    VLMSG(TOO_MANY_WINDOWS, VLWINDOW_MAX);
-    return nullptr;
-  }
+  int slot = take_slot();
+  if (slot < 0) return nullptr;
   VLwindow *w = new_record(u, slot);
   w->flags = uint32_t(flags);
   w->attached = true;

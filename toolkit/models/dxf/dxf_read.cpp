@@ -34,12 +34,7 @@ void set_view(const VLdxfreader &r, VLview *view) {
   view->position[2] = float(t.y + d.y);
   VLp3 look = {float(-d.x), float(d.z), float(-d.y)};
   if (!VLp3_normalise(&look)) return;
-  VLq q;
-  VLq_fromdirection(&look, &q);
-  view->orientation[0] = q.x;
-  view->orientation[1] = q.y;
-  view->orientation[2] = q.z;
-  view->orientation[3] = q.w;
+  _VLview_lookalong(view, look);
 }
 
 }  // namespace

@@ -233,10 +233,5 @@ void _VLnff_setviewdir(VLview *view, const float dir[3], bool ignorezero) {
   VLp3 d = {dir[0], dir[1], dir[2]};
   float length = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
   if (length > 0.0f) d.x /= length, d.y /= length, d.z /= length;
-  VLq q;
-  VLq_fromdirection(&d, &q);
-  view->orientation[0] = q.x;
-  view->orientation[1] = q.y;
-  view->orientation[2] = q.z;
-  view->orientation[3] = q.w;
+  _VLview_lookalong(view, d);
 }

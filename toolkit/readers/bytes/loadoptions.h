@@ -1,10 +1,12 @@
 /* The options record of the model readers (vlx/file.h) as a reader works
  * with it: the caller's fields, or the defaults for a null record, with a
- * name that is never null and a scale that is never 0. */
+ * name that is never null and a scale that is never 0; the record a file
+ * entry makes of its arguments; and the view the record may carry. */
 #ifndef VLX_READERS_BYTES_LOADOPTIONS_H
 #define VLX_READERS_BYTES_LOADOPTIONS_H
 
 #include "vlx/file.h"
+#include "vlx/math.h"
 
 inline VLloadoptions _VLloadoptions_take(const VLloadoptions *given) {
   VLloadoptions o = given ? *given : VLloadoptions();
@@ -24,6 +26,16 @@ inline VLloadoptions _VLloadoptions_of(const char *name, float scale, bool merge
   o.view = view;
   o.portals = portals;
   return o;
+}
+
+/* A view that looks along a unit direction: its orientation quaternion. */
+inline void _VLview_lookalong(VLview *view, const VLp3 &direction) {
+  VLq q;
+  VLq_fromdirection(&direction, &q);
+  view->orientation[0] = q.x;
+  view->orientation[1] = q.y;
+  view->orientation[2] = q.z;
+  view->orientation[3] = q.w;
 }
 
 #endif
