@@ -22,9 +22,11 @@ VLvrmlstate &_VLvrml(void) {
   return *g_vrml;
 }
 
+/* The value pool is a raw buffer that grows across loads: freed here. */
 void _VLvrml_reset(void) {
   if (!g_vrml) return;
   for (VLvrmldef *d : g_vrml->defs) delete d;
+  free(g_vrml->pool.words);
   *g_vrml = VLvrmlstate();
 }
 
