@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/load_options.h"
 #include "vlx/file.h"
 
 struct ServedFiles {
@@ -33,8 +34,7 @@ struct ServedFiles {
 
   /* Options whose callback serves these files. */
   VLloadoptions options(const char *name = nullptr) {
-    VLloadoptions o = {};
-    o.name = name;
+    VLloadoptions o = load_options(name);
     o.fetch = fetch;
     o.user = this;
     return o;
