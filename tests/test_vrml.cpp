@@ -284,6 +284,42 @@ TEST_F(VrmlTest, ListsTakeCommasAndTildes) {
   EXPECT_EQ(fired_count(VLM_VRML_USE_NOT_FOUND), 1);
 }
 
+/* A file of several top-level nodes reads them all, in order, under one
+ * Separator, with the property state flowing from one to the next; a file
+ * of one node gives that node as before; a syntax error after the first
+ * node still abandons the whole file. */
+TEST_F(VrmlTest, SeveralTopLevelNodesAreReadInOrderUnderOneSeparator) {
+  VLnode *one = load("Separator { Cube { } }");
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(VLnode_numchildren(parent), 1);
+  VLnode *two = load("Separator { Cube { } }\nSeparator { Sphere { } }\n");
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->type, VLNODE_SEPARATOR);
+  EXPECT_EQ(VLnode_numchildren(two), 2);
+  EXPECT_EQ(collect(two, VLNODE_GEOMETRY).size(), 2u);
+  /* A property node first: its state reaches the shape after it. */
+  VLnode *lit = load("Material { diffuseColor 1 0 0 }\nCube { }\n");
+  ASSERT_NE(lit, nullptr);
+  std::vector<VLnode *> shapes = collect(lit, VLNODE_GEOMETRY);
+  ASSERT_EQ(shapes.size(), 1u);
+  VLgeometry *g = geometry_of(shapes[0]);
+  ASSERT_NE(g->mtable, nullptr);
+  float v[4];
+  ASSERT_TRUE(VLmtable_getvalue(g->mtable, g->polys->colour, v, VLDIFFUSE));
+  EXPECT_FLOAT_EQ(v[0], 1.0f);
+  EXPECT_FLOAT_EQ(v[1], 0.0f);
+  /* DEF in one top-level node, USE in the next. */
+  VLnode *shared = load("DEF box Separator { Cube { } }\nUSE box\n");
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(VLnode_numchildren(shared), 2);
+  /* An error in a later node removes everything the file built. */
+  int before = VLnode_numchildren(parent);
+  record_messages();
+  EXPECT_EQ(load("Separator { Cube { } }\nSeparator { Cube { width } \n"), nullptr);
+  EXPECT_EQ(fired_count(VLM_VRML_SYNTAX), 1);
+  EXPECT_EQ(VLnode_numchildren(parent), before);
+}
+
 TEST_F(VrmlTest, ASyntaxErrorRemovesEverythingTheFileBuilt) {
   int tables = count_tables();
   VLviewpoint *vp = VLuniverse_getviewpoint();

@@ -2,13 +2,16 @@
  * order (an extension node's "fields [ ... ]" declaration first is
  * skipped), then for grouping types its children, then "}". Children are
  * nodes, "DEF name" before a node, "USE name", or an unknown node type,
- * which is tossed with its braces. Each node type has a build routine
+ * which is tossed with its braces. A file holds one node or several, read
+ * in order under one Separator. Each node type has a build routine
  * called from one table; nesting deeper than VLVRML_MAXDEPTH is refused
  * before the stack could run out. */
+#include <algorithm>
 #include <memory>
 
 #include "core/messages.h"
 #include "models/vrml/vrml_internal.h"
+#include "vlx/node.h"
 
 namespace {
 
@@ -211,5 +214,21 @@ VLnode *_VLvrml_file(VLvrmlstate &c, VLnode *parent) {
     VLMSG(VRML_FIRST_NODE);
     throw VLvrmlabort();
   }
-  return _VLvrml_node(c, type, parent, def);
+  VLnode *first = _VLvrml_node(c, type, parent, def);
+  t = _VLvrml_lex(c);
+  if (t == VLT_EOF) return first;
+  /* Several top-level nodes: one Separator under the parent holds them all,
+   * in order, and the property state flows from each to the next as it
+   * does between a Separator's children. */
+  VLnode *all = VLsepnode_new(parent);
+  if (!all) throw VLvrmlabort();
+  _VLvrml_made(c, parent, all);
+  if (first) {
+    auto it = std::find(c.topnodes.begin(), c.topnodes.end(), first);
+    if (it != c.topnodes.end()) c.topnodes.erase(it);
+    VLnode_detach(first);
+    VLnode_addchild(all, first);
+  }
+  for (; t != VLT_EOF; t = _VLvrml_lex(c)) child(c, t, all);
+  return all;
 }
