@@ -728,6 +728,36 @@ TEST_F(VrmlTest, InlinesLoadAfterTheirFileAndAFailedOneStaysEmpty) {
   EXPECT_EQ(fired_count(VLM_VRML_INLINE), VLVRML_MAXINLINEDEPTH);
 }
 
+/* Where a string is expected it may be written without quotes, up to a
+ * blank, a line end, "}", "]" or ","; tabs and carriage returns inside a
+ * quoted string become blanks. Numbers and names keep their lexer. */
+TEST_F(VrmlTest, StringsWithoutQuotesAndBlanksInStrings) {
+  struct Case {
+    const char *field;   /* the WWWInline name as written */
+    const char *asked;   /* the file the reader asks for */
+  } cases[] = {
+      {"sub/c.wrl", "models/sub/c.wrl"},
+      {"../up/c.wrl", "models/../up/c.wrl"},
+      {"c.wrl}", "models/c.wrl"},              /* the brace ends the string and the node */
+      {"\"tab\there.wrl\"", "models/tab here.wrl"},
+      {"\"cr\rhere.wrl\"", "models/cr here.wrl"},
+  };
+  for (const Case &k : cases) {
+    files.asked.clear();
+    std::string body = std::string("Separator { WWWInline { name ") + k.field;
+    body += body.back() == '}' ? " }" : " } }";
+    EXPECT_NE(served(body), nullptr) << k.field;
+    ASSERT_EQ(files.asked.size(), 1u) << k.field;
+    EXPECT_EQ(files.asked[0], k.asked);
+  }
+  /* Lists of strings, and a file name with its folder in a texture. */
+  record_messages();
+  EXPECT_NE(load("Separator { AsciiText { string [ one, two ] } Texture2 { filename"
+                 " ../textures/wood.jpg } Cube { } }"),
+            nullptr);
+  EXPECT_EQ(fired_count(VLM_VRML_SYNTAX), 0);
+}
+
 TEST_F(VrmlTest, TextureUrlsAreFetchedIntoATemporaryFileThatIsRemoved) {
   char tmpl[] = "/tmp/vlx_vrmltmp_XXXXXX";
   std::string tmp = mkdtemp(tmpl);

@@ -271,6 +271,11 @@ void _VLvrml_close(VLvrmlstate &c);
 
 /* --- lexer (vrml_lexer.cpp) --- */
 int _VLvrml_lex(VLvrmlstate &c);
+/* The next token where a string value is expected: a quoted string, or a
+ * run of characters up to a blank, a line end, "}", "]" or "," (a string
+ * written without quotes, as many exporters write file names); a value's
+ * punctuation ("[", "~" ...) and the end of input lex as usual. */
+int _VLvrml_lexstring(VLvrmlstate &c);
 void _VLvrml_unlex(VLvrmlstate &c, int token);
 /* The syntax error of the current token: message, then VLvrmlabort. */
 [[noreturn]] void _VLvrml_syntax(VLvrmlstate &c);

@@ -2,8 +2,9 @@
  * character class. Blanks, line ends and comments are skipped between
  * tokens; numbers are integers (decimal, or hexadecimal after 0x) or
  * floats (a fraction, an exponent with a sign); identifiers are looked up
- * in the keyword table; strings lose their quotes and line feeds, and \"
- * stands for a quote. A character that cannot continue a token makes it
+ * in the keyword table; strings lose their quotes and line feeds, tabs and
+ * carriage returns in them become blanks, and \" stands for a quote. Where
+ * a string value is expected, it may also be written without quotes. A character that cannot continue a token makes it
  * unrecognised text (token 0) up to the line end. Bytes above 127 end the
  * input outside strings and comments. */
 #include <math.h>
@@ -181,6 +182,7 @@ int read_string(VLvrmlstate &c) {
       ++x.line;
       continue;
     }
+    if (ch == '\t' || ch == '\r') ch = ' ';
     if (ch == '"') {
       if (!x.text.empty() && x.text.back() == '\\') {
         x.text.back() = '"';
@@ -263,6 +265,38 @@ int _VLvrml_lex(VLvrmlstate &c) {
     return t;
   }
   return scan(c);
+}
+
+/* Blanks, line ends and comments before a value read character by
+ * character. */
+void skip_between(VLvrmlstate &c) {
+  VLvrmllexer &x = c.lex;
+  for (;;) {
+    if (x.look == '#') {
+      while (x.look >= 0 && x.look != '\n') x.look = _VLvrml_getc(c);
+    } else if (x.look == '\n') {
+      ++x.line;
+      x.look = _VLvrml_getc(c);
+    } else if (x.look == ' ' || x.look == '\t' || x.look == '\r') {
+      x.look = _VLvrml_getc(c);
+    } else {
+      return;
+    }
+  }
+}
+
+int _VLvrml_lexstring(VLvrmlstate &c) {
+  VLvrmllexer &x = c.lex;
+  if (x.pushed || x.state != S_START) return _VLvrml_lex(c);
+  skip_between(c);
+  if (x.look < 0 || x.look == '"' || strchr("(),[]{|}~", x.look)) return _VLvrml_lex(c);
+  x.text.clear();
+  x.tokline = x.line;
+  while (x.look >= 0 && !strchr(" \t\r\n}],", x.look)) {
+    x.text.push_back(char(x.look));
+    x.look = _VLvrml_getc(c);
+  }
+  return VLT_STRING;
 }
 
 void _VLvrml_unlex(VLvrmlstate &c, int token) { c.lex.pushed = token + 1; }

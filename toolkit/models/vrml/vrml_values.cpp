@@ -101,7 +101,9 @@ int width_of(VLvrmlparser p) {
 /* A list: one value, "[" values "]" or "~"; the count. */
 int32_t list(VLvrmlstate &c, VLvrmlparser p, uint32_t at) {
   const uint32_t w = uint32_t(width_of(p));
-  int t = _VLvrml_lex(c);
+  /* Strings may be written without quotes: they are lexed as strings. */
+  auto next = [&c, p]() { return p == VLP_MFSTRING ? _VLvrml_lexstring(c) : _VLvrml_lex(c); };
+  int t = next();
   if (t == VLT_TILDE) return 0;
   int32_t n = 0;
   if (t != VLT_LBRACKET) {
@@ -111,7 +113,7 @@ int32_t list(VLvrmlstate &c, VLvrmlparser p, uint32_t at) {
     n = 1;
   } else {
     for (;;) {
-      t = _VLvrml_lex(c);
+      t = next();
       if (t == VLT_RBRACKET) break;
       _VLvrml_unlex(c, t);
       reserve(c, at + uint32_t(n) * w, w);
@@ -162,7 +164,7 @@ void image(VLvrmlstate &c, VLvrmlimage **out) {
 }
 
 void string_value(VLvrmlstate &c, VLvrmlvalue &v) {
-  if (!is_text(_VLvrml_lex(c))) _VLvrml_syntax(c);
+  if (!is_text(_VLvrml_lexstring(c))) _VLvrml_syntax(c);
   v.s = c.lex.text;
 }
 
