@@ -72,6 +72,24 @@ std::vector<VLpoly *> polygons(const VLgeometry *g) {
   return out;
 }
 
+/* A file that ends cleanly after "endsolid" (named or not, with or
+ * without line ends) gives no warning; anything but a solid after it
+ * still does. */
+TEST_F(SlpTest, ACleanEndAfterEndsolidIsNoWarning) {
+  const std::string solid = "solid a\n" + facet({}, kQuad);
+  struct Case {
+    const char *end;
+    int warnings;
+  } cases[] = {{"endsolid\n", 0},   {"endsolid a\n", 0},      {"endsolid a", 0},
+               {"endsolid\n\n\n", 0}, {"endsolid a\nfoo\n", 1}};
+  for (const Case &c : cases) {
+    record_messages();
+    ASSERT_NE(read(solid + c.end), nullptr) << c.end;
+    EXPECT_EQ(count(), 1) << c.end;
+    EXPECT_EQ(fired_count(VLM_SLP_NO_NAME), c.warnings) << c.end;
+  }
+}
+
 TEST_F(SlpTest, OneSolidOfOneWhiteTriangleWithItsNormals) {
   std::string s = "solid part\n" + facet({"0 0 1", "0 1 0", "1 0 0"}, kTriangle) + "endsolid\n";
   ASSERT_NE(read(s), nullptr);
@@ -92,8 +110,8 @@ TEST_F(SlpTest, OneSolidOfOneWhiteTriangleWithItsNormals) {
     }
   }
   EXPECT_EQ(i, 3);
-  /* The file ends after "endsolid": the warning, the solid kept. */
-  EXPECT_EQ(fired_count(VLM_SLP_NO_NAME), 1);
+  /* The file ends cleanly after "endsolid": no warning. */
+  EXPECT_EQ(fired_count(VLM_SLP_NO_NAME), 0);
 }
 
 TEST_F(SlpTest, TwoSolidsAndAColourChange) {
@@ -125,7 +143,7 @@ TEST_F(SlpTest, TwoSolidsAndAColourChange) {
       ASSERT_NE(r->vertex->normal, nullptr);
       EXPECT_EQ(r->vertex->normal[2], -1.0f);
     }
-    EXPECT_EQ(fired_count(VLM_SLP_NO_NAME), 1);
+    EXPECT_EQ(fired_count(VLM_SLP_NO_NAME), 0);
   }
 }
 

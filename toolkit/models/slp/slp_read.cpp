@@ -36,8 +36,9 @@ struct Facet {
 /* How a solid ended. */
 enum SolidEnd {
   kEndOfInput,     /* complete; the data ended */
-  kEndSolid,       /* complete; the token after "endsolid" was "solid" or none */
+  kEndSolid,       /* complete; the token after "endsolid" was "solid" */
   kEndSolidNamed,  /* complete; "endsolid" carried a name */
+  kEndSolidLast,   /* complete; the data ended right after "endsolid" */
   kFailed          /* deleted; reading stops */
 };
 
@@ -129,7 +130,8 @@ SolidEnd read_solid(VLtokenizer *t, float scale, VLgeometry *g) {
       make_polygon(g, f, rgb);
     } else if (is(tok, "endsolid")) {
       const char *after = VLtok_nextany(t);
-      return after && !is(after, "solid") ? kEndSolidNamed : kEndSolid;
+      if (!after) return kEndSolidLast;
+      return !is(after, "solid") ? kEndSolidNamed : kEndSolid;
     } else {
       VLMSG(SLP_UNKNOWN, tok);
       discard(g);
@@ -141,11 +143,14 @@ SolidEnd read_solid(VLtokenizer *t, float scale, VLgeometry *g) {
 
 /* The next solid's name: the next token of the line; after an
  * "endsolid" that carried a name, the name on the next line that reads
- * "solid" name. Null when there is none. */
-const char *next_name(VLtokenizer *t, bool afternamed) {
+ * "solid" name. Null when there is none; *atend then says whether the
+ * input simply ended there. */
+const char *next_name(VLtokenizer *t, bool afternamed, bool *atend) {
+  *atend = false;
   const char *name = VLtok_next(t);
   if (name || !afternamed) return name;
   const char *tok = VLtok_nextany(t);
+  *atend = !tok;
   return tok && is(tok, "solid") ? VLtok_next(t) : nullptr;
 }
 
@@ -156,9 +161,10 @@ VLgeomcell *read_solids(VLtokenizer *t, float scale) {
   bool afternamed = false;
   for (;;) {
     VLMSG(SLP_SCAN);
-    const char *name = next_name(t, afternamed);
+    bool atend = false;
+    const char *name = next_name(t, afternamed, &atend);
     if (!name) {
-      VLMSG(SLP_NO_NAME);
+      if (!atend) VLMSG(SLP_NO_NAME);
       break;
     }
     VLgeometry *g = VLgeometry_begin();
@@ -171,6 +177,8 @@ VLgeomcell *read_solids(VLtokenizer *t, float scale) {
       _VLgeomcells_append(tail, g);
       ++count;
     }
+    /* A clean end of the file after "endsolid" is the end of the list. */
+    if (end == kEndSolidLast) break;
     afternamed = end == kEndSolidNamed;
   }
   VLMSG(SLP_COUNT, count);
