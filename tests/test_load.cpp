@@ -231,7 +231,7 @@ TEST_F(LoadTest, TypesComeFromTheBytesNotTheName) {
     VLmsgid warning;
   } cases[] = {
       {"world.txt", "#VRML V1.0 ascii\n", VLM_VRML_FIRST_NODE},
-      {"part.nff", "solid x\r\nendsolid\r\n", VLM_SLP_NO_NAME},
+      {"part.nff", "solid x\r\nbogus\r\n", VLM_SLP_UNKNOWN},
       {"table.nff", "mat\nvalid 2\n", VLM_LOAD_UNKNOWN_TYPE},
       {"old.nff", "2424xxxx", VLM_OLD_BINARY},
       {"old2.nff", "2323xxxx", VLM_OLD_BINARY},
