@@ -608,6 +608,22 @@ TEST_F(ObjTest, UniverseLoadingMakesOneObjectOfEachFormat) {
 
 /* --- 3DG1 --- */
 
+/* A DOS end-of-file byte (0x1A) that ends the data is the end: no
+ * warning after the polygons; elsewhere it is a bad number as before. */
+TEST_F(ObjTest, G1DosEndOfFileByteEndsTheList) {
+  const std::string list = "3DG1\n3\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2 1\n";
+  struct Case {
+    std::string tail;
+    int warnings;
+  } cases[] = {{"\x1a", 0}, {"\x1a\r\n", 0}, {"\r\n\x1a", 0}, {"\x1a 3 0 1 2 1\n", 1}};
+  for (const Case &c : cases) {
+    record_messages();
+    ASSERT_NE(g3(list + c.tail), nullptr);
+    EXPECT_EQ(g->npolys, 1);
+    EXPECT_EQ(fired_count(VLM_G1_BAD_NUMBER), c.warnings) << c.warnings;
+  }
+}
+
 TEST_F(ObjTest, G1PolygonsColoursDetailBlocksAndConcaveSplits) {
   G1File f = sample_g1();
   ASSERT_NE(g3(g1_text(f), 2.0f), nullptr);

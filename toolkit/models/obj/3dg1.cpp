@@ -233,11 +233,19 @@ void own_table(VLgeometry *g) {
   if (old && !old->users) VLmtable_delete(old);
 }
 
-}  // namespace
-
-namespace {
+/* The size without a DOS end-of-file byte (0x1A) that ends the data,
+ * blanks after it included: editors of the time wrote one. */
+size_t without_dos_end(const char *data, size_t size) {
+  for (size_t n = size; n > 0; --n) {
+    char c = data[n - 1];
+    if (c == '\x1a') return n - 1;
+    if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r')) break;
+  }
+  return size;
+}
 
 VLgeometry *read_list(const char *path, const char *data, size_t size, float scale) {
+  if (data) size = without_dos_end(data, size);
   if (!data || size < 4 || memcmp(data, kMagic, 4) != 0) {
     char head[5] = {0, 0, 0, 0, 0};
     for (size_t i = 0; data && i < 4 && i < size; ++i)
