@@ -486,6 +486,12 @@ TEST_F(DxfTest, ViewScaleAndDefaults) {
   list = VLdxf_readbytes(s.data(), s.size(), &o);
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(contains(positions(first()), {4, -6, 4}));
+  /* A small scale applies too: millimetres to metres. */
+  free_list();
+  o.scale = 0.001f;
+  list = VLdxf_readbytes(s.data(), s.size(), &o);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(contains(positions(first()), {0.002f, -0.003f, 0.002f}));
 }
 
 TEST_F(DxfTest, CutOrFlippedDrawingsNeverBreakTheReader) {

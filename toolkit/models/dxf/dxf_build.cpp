@@ -215,8 +215,9 @@ VLgeomcell *make_list(Builder &b) {
 VLgeomcell *_VLdxf_build(VLdxfreader &r) {
   Builder b{r, {}, {}, {}, {}, nullptr, 0, r.options->maxpolygons};
   if (b.limit <= 0) b.limit = VLDXF_MAXPOLYGONS;
+  /* Any finite scale but 0 applies, 0.001 (millimetres to metres) too. */
   float s = r.options->scale;
-  if (fabsf(s) >= float(VLDXF_EPSILON) && fabsf(s - 1.0f) >= float(VLDXF_EPSILON)) b.scale = s;
+  if (isfinite(s) && s != 0.0f) b.scale = s;
   if (!instance(b, *r.blocks[0], identity(), kWhite)) {
     for (VLgeometry *g : b.geometries) VLgeometry_delete(g);
     if (b.table) VLmtable_delete(b.table);
